@@ -1,0 +1,17 @@
+#include "flow/game.h"
+
+namespace game {
+
+void RegisterGameScripts(stage::ScriptRegistry& registry) {
+    RegisterFlowScripts(registry);
+    RegisterMixingScripts(registry);
+    RegisterMouldingScripts(registry);
+    RegisterFreezingScripts(registry);
+    RegisterDecorationScripts(registry);
+    RegisterEatingScripts(registry);
+    RegisterDragScripts(registry);
+    RegisterWidgetScripts(registry);
+    RegisterAdsScripts(registry);
+}
+
+}  // namespace game

@@ -1,0 +1,23 @@
+// Registers every script class of the game with the stage's registry.
+#pragma once
+
+namespace stage {
+class ScriptRegistry;
+}
+
+namespace game {
+
+void RegisterGameScripts(stage::ScriptRegistry& registry);
+
+// One per folder, each in that folder's register.cpp.
+void RegisterFlowScripts(stage::ScriptRegistry& registry);
+void RegisterMixingScripts(stage::ScriptRegistry& registry);
+void RegisterMouldingScripts(stage::ScriptRegistry& registry);
+void RegisterFreezingScripts(stage::ScriptRegistry& registry);
+void RegisterDecorationScripts(stage::ScriptRegistry& registry);
+void RegisterEatingScripts(stage::ScriptRegistry& registry);
+void RegisterDragScripts(stage::ScriptRegistry& registry);
+void RegisterWidgetScripts(stage::ScriptRegistry& registry);
+void RegisterAdsScripts(stage::ScriptRegistry& registry);
+
+}  // namespace game

@@ -1,0 +1,64 @@
+// What the stage asks of the system around it. The app provides the real ones; tests
+// provide scriptable ones.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stage/types.h"
+
+namespace stage {
+
+class SystemServices {
+public:
+    virtual ~SystemServices() = default;
+    virtual void OpenUrl(std::string_view address) = 0;  // already checked to be http(s)
+    virtual std::string AppIdentifier() const = 0;
+    virtual bool NetworkReachable() const = 0;
+    virtual void Quit() = 0;
+    virtual Vec2 ScreenSize() const = 0;  // pixels
+    virtual void ShowPointer() {}
+};
+
+// Services for tests and headless runs: records what it was asked.
+class RecordingServices : public SystemServices {
+public:
+    void OpenUrl(std::string_view address) override { opened.emplace_back(address); }
+    std::string AppIdentifier() const override { return appId; }
+    bool NetworkReachable() const override { return network; }
+    void Quit() override { quitAsked = true; }
+    Vec2 ScreenSize() const override { return screen; }
+    void ShowPointer() override { pointerShown = true; }
+
+    std::vector<std::string> opened;
+    std::string appId = "com.sweetlab.game";
+    bool network = false;
+    bool quitAsked = false;
+    bool pointerShown = false;
+    Vec2 screen{1280, 720};
+};
+
+// The run's log: info and error lines, kept for tests and dumps, passed on to sinks.
+class Logger {
+public:
+    enum class Level { Info, Error };
+    struct Line { Level level; std::string text; };
+    using Sink = std::function<void(Level, std::string_view)>;
+
+    void info(std::string_view text);
+    void error(std::string_view text);
+    void addSink(Sink sink) { sinks_.push_back(std::move(sink)); }
+    const std::vector<Line>& lines() const { return lines_; }
+    bool contains(std::string_view fragment) const;
+    size_t count(std::string_view fragment) const;
+    void clear() { lines_.clear(); }
+
+private:
+    void write(Level level, std::string_view text);
+    std::vector<Line> lines_;
+    std::vector<Sink> sinks_;
+};
+
+}  // namespace stage

@@ -1,0 +1,214 @@
+// The stage: the engine the game scripts run on. It owns the objects of the current
+// scene and the kept ones, runs the frame, and carries the subsystems.
+//
+// One frame (step):
+//   1. game time advances by dt * time scale
+//   2. scripts made since the last frame get Start
+//   3. input: press begin / move / end callbacks on touch areas, tap buttons
+//   4. each-frame handlers (Update) of active, enabled scripts
+//   5. timed sequences whose wait is due, then delayed calls that are due
+//   6. animation controllers, frame animations, particles, sound timing
+//   7. tweens, and their on-done
+//   8. end of frame: destroys and drag removals, then a requested scene load
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stage/assets.h"
+#include "stage/content.h"
+#include "stage/object.h"
+#include "stage/ops.h"
+#include "stage/script.h"
+#include "stage/services.h"
+#include "stage/settings.h"
+#include "stage/simulate.h"
+#include "stage/tween_system.h"
+
+namespace stage {
+
+class AdServices;
+
+// The input of one frame, as the backend or a replay gives it.
+struct InputFrame {
+    bool backDown = false;
+    bool pointerDown = false;
+    Vec2 pointer;  // screen pixels, y down
+    int touches = 0;
+};
+
+// What scripts can ask about input in the current frame.
+struct InputState {
+    bool backHeld = false, backReleased = false;
+    bool pointerDown = false, pointerPressed = false, pointerReleased = false;
+    Vec2 pointer;
+    int touches = 0;
+    enum class Phase { None, Began, Moved, Stationary, Ended } phase = Phase::None;
+};
+
+class Stage {
+public:
+    struct Config {
+        ContentLibrary* content = nullptr;
+        const ScriptRegistry* registry = nullptr;
+        const AssetCatalog* assets = nullptr;
+        SettingsStore* settings = nullptr;
+        SystemServices* services = nullptr;
+        AdServices* ads = nullptr;  // may be null: every advert answers "not ready"
+        Logger* log = nullptr;
+        uint64_t seed = 1;
+        std::vector<std::string> sortingLayers{"Background", "Default", "Foreground", "UI", "Top"};
+    };
+
+    explicit Stage(Config config);
+    ~Stage();
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    // ---- running ----
+    void start(int buildIndex = 0);   // the platform's start: loads that scene at once
+    void setInput(const InputFrame& frame);  // used by the next step
+    void step(double dt);             // one frame
+    double time() const { return time_; }
+    uint64_t frame() const { return frame_; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s; }
+    float masterVolume() const { return masterVolume_; }
+    void setMasterVolume(float v) { masterVolume_ = v; }
+    bool quitRequested() const { return quit_; }
+    void requestQuit();
+    // Something moves or a timer is due: the window loop must keep stepping.
+    bool busy() const;
+    // The earliest game time at which a sequence, delayed call or scheduled sound is due.
+    std::optional<double> nextDueTime() const;
+
+    // ---- scene flow ----
+    int sceneIndex() const { return sceneIndex_; }
+    const std::string& sceneName() const { return sceneName_; }
+    void requestLoad(int buildIndex);      // end of frame; the first request wins
+    void requestLoad(std::string_view name);
+    const SceneDef* currentSceneDef() const;
+
+    // ---- objects ----
+    Object* object(ObjectId id);
+    const Object* object(ObjectId id) const;
+    ObjectId find(std::string_view name) const;       // first active, scene then kept
+    ObjectId findAny(std::string_view name) const;    // also inactive ones
+    ObjectId findPath(std::string_view path) const;   // "panel/resume", from the roots
+    std::vector<ObjectId> roots() const;              // scene roots, then kept roots
+    std::vector<ObjectId> sceneObjects() const;       // every object of the scene, tree order
+    std::vector<ObjectId> keptObjects() const;
+    std::string pathOf(ObjectId id) const;
+    bool activeInHierarchy(ObjectId id) const;
+    ObjectId createObject(std::string name, ObjectId parent = {});  // code-made, active
+    ObjectId instantiate(const ObjectDef& def, ObjectId parent = {});
+    ObjectId spawn(ObjectId templ, Vec3 worldPos);
+    void destroy(ObjectId id);                        // end of frame
+    void setActive(ObjectId id, bool on);
+    void setParent(ObjectId id, ObjectId parent);     // keeps the world position
+    void keep(ObjectId id);
+
+    // transforms (world space; rotation in degrees about z)
+    Vec3 worldPosition(ObjectId id) const;
+    void setWorldPosition(ObjectId id, Vec3 p);
+    Vec3 worldScale(ObjectId id) const;
+    float worldRotation(ObjectId id) const;
+    float worldAlpha(ObjectId id) const;  // the sprite's (or image's) opacity
+    Rect spriteBounds(ObjectId id) const; // drawn box of the sprite or image
+    std::optional<Vec2> spriteSize(const Object& o) const;  // world units, before scale
+
+    // sprites
+    bool setSprite(ObjectId id, std::string_view spriteName);  // false (and logged) if unknown
+    void setSpriteAsset(ObjectId id, std::string_view asset);
+    const SpriteCollection* collectionOf(const Object& o) const;
+
+    // ---- scripts ----
+    Script* addScript(ObjectId id, std::string_view className);  // wakes it if active
+    void removeScript(ObjectId id, std::string_view className);  // end of frame
+    Script* script(ScriptId id);
+    Script* findScript(std::string_view className) const;  // active instance in the scene
+    // Calls an operation by name; a missing one is a content error naming object and
+    // operation. Returns whether it ran.
+    bool invoke(Script& s, std::string_view operation, const std::string* argument = nullptr);
+    void sendByName(ObjectId id, std::string_view operation, const std::string* argument = nullptr);
+    void callLater(ScriptId owner, std::string operation, double seconds);
+    const ScriptRegistry& registry() const { return *config_.registry; }
+
+    // ---- errors ----
+    // "content: scene \"jelly\": no object \"wl\" for ScaleTo", logged once per distinct fault.
+    void contentError(std::string_view message);
+    ObjectId resolve(const Target& t, std::string_view operation, const Script* caller) const;
+
+    // ---- subsystems ----
+    TweenSystem& tweens() { return *tweens_; }
+    const TweenSystem& tweens() const { return *tweens_; }
+    Logger& log() const { return *config_.log; }
+    SettingsStore& settings() const { return *config_.settings; }
+    SystemServices& services() const { return *config_.services; }
+    AdServices* ads() const { return config_.ads; }
+    const AssetCatalog& assets() const { return *config_.assets; }
+    ContentLibrary& content() const { return *config_.content; }
+    Rng& random() { return random_; }
+    int layerRank(std::string_view layer) const;
+
+    // ---- input and camera ----
+    const InputState& input() const { return input_; }
+    Vec2 screenSize() const;
+    static constexpr float kCameraHalfHeight = 5;  // world units; width follows the aspect
+    Vec3 screenToWorld(Vec2 px, float depth = 0) const;
+    Vec2 worldToScreen(Vec3 p) const;
+    ObjectId touchAreaAt(Vec3 worldPoint) const;  // topmost active area that is on
+    ObjectId pressedObject() const { return pressed_; }
+
+private:
+    struct Slot { std::unique_ptr<Object> object; uint32_t generation = 0; };
+    struct DelayedCall { ScriptId owner; std::string operation; double due; uint64_t order; };
+
+    void loadNow(int buildIndex);
+    void endScene();
+    void wake(Object& o);                  // Awake + OnEnable of every script, children too
+    void propagateActive(ObjectId id, bool wasActive);
+    void runStarts();
+    void dispatchInput();
+    void runUpdates();
+    void runSequences();
+    void runDelayedCalls();
+    void simulate(float dt);
+    void endOfFrame();
+    void destroyNow(ObjectId id);
+    template <class F> void forEachObject(F&& f);  // tree order, scene then kept
+
+    Config config_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<ObjectId> sceneRoots_, keptRoots_;
+    std::unique_ptr<TweenSystem> tweens_;
+    std::vector<DelayedCall> delayed_;
+    uint64_t delayedOrder_ = 0;
+    uint64_t scriptSerial_ = 0;
+    std::vector<ScriptId> toStart_;
+    std::vector<ObjectId> toDestroy_;
+    std::vector<std::pair<ObjectId, std::string>> toRemoveScript_;
+    std::optional<int> pendingLoad_;
+    std::optional<std::string> pendingLoadName_;
+    std::set<std::string, std::less<>> reportedErrors_;
+    InputFrame nextInput_, lastInput_;
+    InputState input_;
+    ObjectId pressed_, buttonDown_;
+    Rng random_;
+    double time_ = 0;
+    uint64_t frame_ = 0;
+    uint64_t sceneSerial_ = 0;
+    float timeScale_ = 1;
+    float masterVolume_ = 1;
+    int sceneIndex_ = -1;
+    std::string sceneName_;
+    bool quit_ = false;
+};
+
+}  // namespace stage

@@ -1,0 +1,67 @@
+// The running tweens of the stage. Owned by Stage; game scripts use TweenRef and the
+// Ops tween operations instead.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stage/script.h"
+#include "stage/tween.h"
+
+namespace stage {
+
+class Stage;
+
+struct TweenState {
+    uint64_t id = 0;
+    ObjectId target;
+    TweenSpec spec;
+    std::string group;        // preset tweens only
+    bool preset = false;
+    enum class Phase { Waiting, Running, Paused, Done } phase = Phase::Waiting;
+    float elapsed = 0;        // seconds since play, including the delay
+    bool begun = false;       // start value captured
+    Vec3 start;               // value at the first update
+    int loopsDone = 0;
+    ScriptId owner;           // code tweens: the script whose operation on-done calls
+    std::string onDone;
+    ObjectId onDoneTarget;    // preset tweens: SendByName(onDoneTarget, onDone)
+    bool killed = false;
+};
+
+class TweenSystem {
+public:
+    // A code-made tween, running from now.
+    uint64_t add(ObjectId target, const TweenSpec& spec, ScriptId owner);
+    // A preset tween, waiting for PlayGroup (or running at once if autoPlay).
+    uint64_t addPreset(ObjectId target, const TweenSpec& spec, std::string group, bool autoPlay,
+                       std::string onDone, ObjectId onDoneTarget);
+
+    TweenState* get(uint64_t id);  // nullptr if killed or unknown
+    void kill(uint64_t id);
+    void killTarget(ObjectId target);  // the object is gone
+
+    void playGroup(std::string_view group);
+    void pauseGroup(std::string_view group);
+    void pauseTarget(ObjectId target);  // every running tween of the object
+
+    // Advances every running tween by dt of game time, writes values through the
+    // stage and runs on-done of those that complete. Tweens added or killed by an
+    // on-done are safe: added ones first update in the next call.
+    void update(Stage& stage, float dt);
+
+    size_t size() const;     // live tweens
+    size_t running() const;  // live and running
+    bool anyRunning() const { return running() > 0; }
+    void clear();
+
+private:
+    std::vector<TweenState> tweens_;
+    std::vector<TweenState> added_;  // made during update; joined after it
+    uint64_t nextId_ = 1;
+    bool updating_ = false;
+};
+
+}  // namespace stage
