@@ -1,0 +1,40 @@
+// The SDL backend: window, drawing, sound, input and system services. The only code
+// that includes SDL lives in stage/sdl/.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "stage/services.h"
+#include "stage/stage.h"
+
+namespace stage::sdl {
+
+struct BackendOptions {
+    bool headless = false;      // offscreen video and dummy audio; nothing on screen
+    int width = 1280, height = 720;
+    std::filesystem::path cacheDir;  // rasterised sprites; empty = no disk cache
+    std::string fontPath;       // default: the font found at build time
+    std::string appIdentifier;
+    bool vsync = true;
+};
+
+class Backend {
+public:
+    static std::unique_ptr<Backend> create(const BackendOptions& options, const AssetCatalog& assets,
+                                           Logger& log);
+    virtual ~Backend() = default;
+
+    virtual SystemServices& services() = 0;
+    // Reads window and input events into `frame`; returns false when the window closed.
+    virtual bool pollInput(InputFrame& frame) = 0;
+    // Nothing moves: sleep until an event arrives or `seconds` pass.
+    virtual void waitForEvent(double seconds) = 0;
+    virtual void render(const Stage& stage) = 0;       // draw and present
+    virtual void syncAudio(Stage& stage) = 0;          // sound sources -> mixer channels
+    virtual bool screenshot(const Stage& stage, const std::filesystem::path& png) = 0;
+    virtual Vec2 screenSize() const = 0;               // drawable pixels
+};
+
+}  // namespace stage::sdl
