@@ -33,7 +33,7 @@ public:
     void setInt(std::string_view key, int value) override;
     void setString(std::string_view key, std::string_view value) override;
     void clearAll() override;
-    std::map<std::string, Entry> all() const override { return values_; }
+    std::map<std::string, Entry> all() const override { return {values_.begin(), values_.end()}; }
 
 private:
     std::map<std::string, Entry, std::less<>> values_;

@@ -196,7 +196,7 @@ private:
     std::vector<std::pair<ObjectId, std::string>> toRemoveScript_;
     std::optional<int> pendingLoad_;
     std::optional<std::string> pendingLoadName_;
-    std::set<std::string, std::less<>> reportedErrors_;
+    mutable std::set<std::string, std::less<>> reportedErrors_;
     InputFrame nextInput_, lastInput_;
     InputState input_;
     ObjectId pressed_, buttonDown_;
