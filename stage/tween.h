@@ -34,6 +34,7 @@ struct TweenSpec {
     bool relative = false;   // preset: `to` is an offset from the start value
     bool local = false;      // animate the local position rather than the world one
     bool fromDirection = false;  // named tween "from": jump to `to`, animate back
+    unsigned axes = 0b111;   // Position/Scale/Rotation: bit 0 x, 1 y, 2 z; the others keep their value
 };
 
 // A small value that names a running tween; the builder calls adjust it in place.

@@ -21,7 +21,8 @@ struct TweenState {
     std::string group;        // preset tweens only
     bool preset = false;
     enum class Phase { Waiting, Running, Paused, Done } phase = Phase::Waiting;
-    float elapsed = 0;        // seconds since play, including the delay
+    double elapsed = 0;       // seconds since play, including the delay
+    bool fresh = true;        // made this frame: its first update starts it at 0
     bool begun = false;       // start value captured
     Vec3 start;               // value at the first update
     int loopsDone = 0;
@@ -33,6 +34,10 @@ struct TweenState {
 
 class TweenSystem {
 public:
+    // With the stage known, a zero-length tween takes its value in the call that makes it.
+    explicit TweenSystem(Stage* stage = nullptr) : stage_(stage) {}
+    void attach(Stage* stage) { stage_ = stage; }
+
     // A code-made tween, running from now.
     uint64_t add(ObjectId target, const TweenSpec& spec, ScriptId owner);
     // A preset tween, waiting for PlayGroup (or running at once if autoPlay).
@@ -62,6 +67,10 @@ private:
     std::vector<TweenState> added_;  // made during update; joined after it
     uint64_t nextId_ = 1;
     bool updating_ = false;
+    Stage* stage_ = nullptr;
 };
+
+// The named-parameter tween: rotation, scale or world position; absent components stay.
+TweenRef MakeNamedTween(Stage& stage, ObjectId target, const NamedTweenArgs& args, ScriptId owner);
 
 }  // namespace stage
