@@ -2,6 +2,7 @@
 // that includes SDL lives in stage/sdl/.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +21,14 @@ struct BackendOptions {
     bool vsync = true;
 };
 
+// What the backend did so far: tests check that a second start reads the disk cache.
+struct BackendStats {
+    uint64_t rasterised = 0;      // SVGs rasterised
+    uint64_t diskCacheHits = 0;   // sprite textures read back from cacheDir
+    uint64_t textsRendered = 0;   // label textures made
+    std::string renderer;         // the SDL render driver in use
+};
+
 class Backend {
 public:
     static std::unique_ptr<Backend> create(const BackendOptions& options, const AssetCatalog& assets,
@@ -35,6 +44,10 @@ public:
     virtual void syncAudio(Stage& stage) = 0;          // sound sources -> mixer channels
     virtual bool screenshot(const Stage& stage, const std::filesystem::path& png) = 0;
     virtual Vec2 screenSize() const = 0;               // drawable pixels
+    virtual BackendStats stats() const { return {}; }
 };
+
+// The per-user folder where settings.db lives (SDL's pref path), created if missing.
+std::filesystem::path PrefPath();
 
 }  // namespace stage::sdl

@@ -1,0 +1,51 @@
+// The app's pieces: the command line, the run loop, the sprite bench, fixture scripts.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace stage {
+class ScriptRegistry;
+}
+
+namespace app {
+
+struct TimedFile {
+    double time = 0;
+    std::string file;
+};
+
+struct Options {
+    bool headless = false;
+    std::optional<double> seconds;
+    std::string scene;  // name or build index; empty = 0
+    std::string replay, record, logFile, dataDir, contentDir;
+    std::vector<TimedFile> screenshots, dumps;
+    uint64_t seed = 1;
+    bool fixtures = false;
+    int benchSprites = 0;  // > 0: run the sprite bench instead of the game
+    bool help = false;
+};
+
+// Bad arguments: the message says which.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Options ParseArgs(const std::vector<std::string>& args);  // args without the program name
+std::string UsageText();
+
+// Where content/, assets/ and sounds/ live: next to the executable, build tree or installed.
+std::filesystem::path FindShareRoot();
+
+int Run(const Options& options);
+int RunSpriteBench(const Options& options);
+
+// Test-only scripts for fixture scenes, registered with --fixtures.
+void RegisterFixtureScripts(stage::ScriptRegistry& registry);
+
+}  // namespace app

@@ -1,0 +1,7 @@
+#include "app/app.h"
+
+namespace app {
+
+void RegisterFixtureScripts(stage::ScriptRegistry&) {}
+
+}  // namespace app

@@ -1,0 +1,15 @@
+#include <SDL.h>
+
+#include "stage/sdl/backend.h"
+
+namespace stage::sdl {
+
+std::filesystem::path PrefPath() {
+    char* raw = SDL_GetPrefPath("SweetLab", "sweetlab");
+    if (!raw) return std::filesystem::current_path();
+    std::filesystem::path path(raw);
+    SDL_free(raw);
+    return path;
+}
+
+}  // namespace stage::sdl
