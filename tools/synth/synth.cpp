@@ -151,14 +151,15 @@ double midiFreq(double note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 
 // Scales to the common peak and guarantees silent ends.
 Samples finish(Samples s, double edge = 0.004) {
-    double peak = 0;
-    for (double v : s) peak = std::max(peak, std::abs(v));
-    double gain = peak > 0 ? kPeak / peak : 0;
     double length = static_cast<double>(s.size()) / kRate;
     for (size_t i = 0; i < s.size(); ++i) {
         double t = static_cast<double>(i) / kRate;
-        s[i] *= gain * rampUp(t, edge) * rampUp(length - t, edge * 3);
+        s[i] *= rampUp(t, edge) * rampUp(length - t, edge * 3);
     }
+    double peak = 0;
+    for (double v : s) peak = std::max(peak, std::abs(v));
+    double gain = peak > 0 ? kPeak / peak : 0;
+    for (double& v : s) v *= gain;
     return s;
 }
 
