@@ -20,4 +20,8 @@ void RegisterDragScripts(stage::ScriptRegistry& registry);
 void RegisterWidgetScripts(stage::ScriptRegistry& registry);
 void RegisterAdsScripts(stage::ScriptRegistry& registry);
 
+// Puts the run-wide state of the game scripts (GameManager, the rate prompt's counter,
+// the copied addresses) back to how a new run of the program finds it.
+void ResetRunState();
+
 }  // namespace game

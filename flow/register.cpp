@@ -1,10 +1,51 @@
 #include "flow/game.h"
+#include "flow/main_menu.h"
+#include "flow/pause_menu.h"
+#include "flow/rate.h"
+#include "flow/scene_flow.h"
+#include "flow/selection.h"
+#include "flow/splash.h"
+#include "scenes/decoration/decoration_scenes.h"
+#include "scenes/eating/eating_scenes.h"
+#include "scenes/freezing/freezing_scenes.h"
+#include "scenes/mixing/mixing_scenes.h"
+#include "scenes/moulding/moulding_scenes.h"
 #include "stage/script.h"
 
 namespace game {
 
 void RegisterFlowScripts(stage::ScriptRegistry& registry) {
-    (void)registry;
+    registry.add<SceneSwitch>("SceneSwitch");
+    registry.add<MainMenu>("MainMenu");
+    registry.add<MainMenuButton>("MainMenuButton");
+    registry.add<HidePanel>("HidePanel");
+    registry.add<ShowPanel>("ShowPanel");
+    registry.add<AccountSelected>("AccountSelected");
+    registry.add<selection>("selection");
+    registry.add<Paused_Menu>("Paused_Menu");
+    registry.add<RateUs>("RateUs");
+    registry.add<RateUSDailouge>("RateUSDailouge");
+    registry.add<LastScene>("LastScene");
+    registry.add<SceneThree>("SceneThree");
+    registry.add<SceneFour>("SceneFour");
+    registry.add<SceneFive>("SceneFive");
+
+    // The stage scene scripts: their families add the stage behaviour.
+    registry.add<jelly>("jelly");
+    registry.add<jellymoulding>("jellymoulding");
+    registry.add<jellyfreezing>("jellyfreezing");
+    registry.add<jellydecoration>("jellydecoration");
+    registry.add<eatjelly>("eatjelly");
+    registry.add<lollipop>("lollipop");
+    registry.add<moulding>("moulding");
+    registry.add<freezing>("freezing");
+    registry.add<decoration>("decoration");
+    registry.add<eatcandy>("eatcandy");
+    registry.add<chocolate>("chocolate");
+    registry.add<chocolatemoulding>("chocolatemoulding");
+    registry.add<chocolatefreezing>("chocolatefreezing");
+    registry.add<chocolatedecoration>("chocolatedecoration");
+    registry.add<eatchocolate>("eatchocolate");
 }
 
 }  // namespace game

@@ -1,0 +1,14 @@
+// Menus switch their listed buttons off while a dialog or a scene change is pending.
+#pragma once
+
+#include <vector>
+
+#include "stage/ops.h"
+
+namespace game {
+
+// Switches each object's 2D touch area, interface button and 3D touch area, in list
+// order; parts an object lacks are skipped.
+void SetButtonsTouchable(stage::Ops& ops, const std::vector<stage::ObjectId>& buttons, bool on);
+
+}  // namespace game

@@ -1,0 +1,65 @@
+#include "flow/rate.h"
+
+#include "ads/ads_ids.h"
+#include "flow/game_manager.h"
+#include "flow/scene_flow.h"
+#include "stage/stage.h"
+
+namespace game {
+
+// ---- RateUs ----
+
+void RateUs::Start() {
+    if (GetInt("RateUs") == 1) return;
+    counter = counter + 1;
+    if (counter % 4 == 0) {
+        counter = 2;
+        SetActive(oth, true);
+    }
+}
+
+void RateUs::HideAllPanel() { SetActive(oth, false); }
+
+void RateUs::GoingToStore() {
+    SetInt("RateUs", 1);
+    OpenUrl(AdsIds::appId);
+}
+
+// ---- RateUSDailouge ----
+
+void RateUSDailouge::Awake() { SetActive(CallOut, false); }
+
+void RateUSDailouge::ShowCallOut() {
+    const int n = GetInt("ratecount") + 1;
+    SetInt("ratecount", n);
+    if (n % 2 == 0) {
+        SetActive(CallOut, true);
+        PlaySound(aSrc);
+    }
+    GameManager::Instance().b_isRateCall = false;
+}
+
+void RateUSDailouge::CloseCallOut() {
+    GameManager::Instance().b_isRateCall = true;
+    SetActive(CallOut, false);
+}
+
+// Leaves the call-out open: only its close button gives the bites back.
+void RateUSDailouge::RateUs() { OpenUrl(StorePageAddress(AppIdentifier())); }
+
+// ---- LastScene ----
+
+void LastScene::Start() {
+    GameManager::Instance().b_isRateCall = true;
+    StartSequence(RateUsCall());
+}
+
+void LastScene::Update() { StepBackWhileHeld(*this); }
+
+stage::Sequence LastScene::RateUsCall() {
+    co_await stage::Wait(3);
+    if (auto* callOut = FindScript<RateUSDailouge>("RateUSDailouge")) callOut->ShowCallOut();
+    else stage().contentError("no RateUSDailouge for RateUsCall");
+}
+
+}  // namespace game
