@@ -28,5 +28,7 @@ void AdvanceSound(Stage& stage, Object& object, double now, float dt);
 void StartParticles(ParticleEmitter& emitter);
 void StopParticles(ParticleEmitter& emitter);  // stops emitting; live ones fade out
 bool ParticlesAlive(const ParticleEmitter& emitter);
+// How a live particle looks now: its emitter's start-to-end colour, alpha and size.
+Color ParticleColor(const ParticleEmitter& emitter, const Particle& p);
 
 }  // namespace stage
