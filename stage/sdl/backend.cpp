@@ -1,10 +1,281 @@
 // The SDL backend: window, events and the glue to drawing and sound.
 #include "stage/sdl/backend.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "stage/sdl/audio.h"
+#include "stage/sdl/painter.h"
+#include "stage/sdl/platform.h"
+
+#ifndef SWEETLAB_FONT
+#define SWEETLAB_FONT ""
+#endif
+
 namespace stage::sdl {
 
-std::unique_ptr<Backend> Backend::create(const BackendOptions&, const AssetCatalog&, Logger&) {
-    return nullptr;
+namespace {
+
+class SdlBackend;
+
+class SdlServices final : public SystemServices {
+public:
+    SdlServices(SdlBackend& backend, std::string appId, Logger& log)
+        : backend_(backend), appId_(std::move(appId)), log_(log) {}
+    void OpenUrl(std::string_view address) override {
+        const std::string a(address);
+        if (SDL_OpenURL(a.c_str()) != 0) log_.error("services: cannot open " + a + ": " + SDL_GetError());
+    }
+    std::string AppIdentifier() const override { return appId_; }
+    bool NetworkReachable() const override { return networkReachable(); }
+    void Quit() override;
+    Vec2 ScreenSize() const override;
+    void ShowPointer() override { SDL_ShowCursor(SDL_ENABLE); }
+
+private:
+    SdlBackend& backend_;
+    std::string appId_;
+    Logger& log_;
+};
+
+bool isBackKey(SDL_Scancode k) {
+    return k == SDL_SCANCODE_AC_BACK || k == SDL_SCANCODE_ESCAPE || k == SDL_SCANCODE_BACKSPACE;
+}
+
+class SdlBackend final : public Backend {
+public:
+    SdlBackend(const BackendOptions& options, const AssetCatalog& assets, Logger& log)
+        : options_(options), assets_(assets), log_(log), services_(*this, options.appIdentifier, log) {}
+
+    ~SdlBackend() override {
+        audio_.reset();
+        painter_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (target_) SDL_FreeSurface(target_);
+        if (TTF_WasInit()) TTF_Quit();
+        IMG_Quit();
+        SDL_Quit();
+    }
+
+    bool init() {
+        if (options_.headless) {
+            // Only when the caller has not chosen: a test may ask for another driver.
+            SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        // Touches arrive as touches; mouse events made from them would press twice.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+            // Audio alone may be missing; the game can run silent.
+            if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+                log_.error(std::string("sdl: cannot start video: ") + SDL_GetError());
+                return false;
+            }
+        }
+        IMG_Init(IMG_INIT_PNG);
+        if (TTF_Init() != 0) log_.error(std::string("sdl: no text: ") + TTF_GetError());
+
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __ANDROID__
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+#endif
+        if (options_.headless) flags |= SDL_WINDOW_HIDDEN;
+        window_ = SDL_CreateWindow("Sweet Lab", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                                   options_.height, flags);
+        if (window_) {
+            Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+            if (options_.vsync && !options_.headless) rflags |= SDL_RENDERER_PRESENTVSYNC;
+            renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+            if (!renderer_) {
+                log_.info(std::string("sdl: no accelerated renderer (") + SDL_GetError() + "), using software");
+                renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            }
+        } else if (options_.headless) {
+            // No video driver at all: draw into a plain surface so screenshots still work.
+            log_.info(std::string("sdl: no window (") + SDL_GetError() + "), drawing into memory");
+            target_ = SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32,
+                                                     SDL_PIXELFORMAT_ARGB8888);
+            if (target_) renderer_ = SDL_CreateSoftwareRenderer(target_);
+        }
+        if (!renderer_) {
+            log_.error(std::string("sdl: cannot draw: ") + SDL_GetError());
+            return false;
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) rendererName_ = info.name;
+
+        const std::string fontPath = options_.fontPath.empty() ? SWEETLAB_FONT : options_.fontPath;
+        painter_ = std::make_unique<Painter>(renderer_, assets_, log_, options_.cacheDir, fontPath);
+        audio_ = std::make_unique<Audio>(assets_, log_);
+        if (SDL_WasInit(SDL_INIT_AUDIO)) audio_->open();
+        else log_.error("sdl: no audio, running silent");
+        return true;
+    }
+
+    SystemServices& services() override { return services_; }
+
+    bool pollInput(InputFrame& frame) override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT: closed_ = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+                break;
+            case SDL_KEYDOWN:
+                if (isBackKey(e.key.keysym.scancode)) backKeys_ |= 1u << backBit(e.key.keysym.scancode);
+                if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) toggleFullScreen();
+                break;
+            case SDL_KEYUP:
+                if (isBackKey(e.key.keysym.scancode)) backKeys_ &= ~(1u << backBit(e.key.keysym.scancode));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
+                pointer_ = fromWindow(e.button.x, e.button.y);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || finger_) break;
+                pointer_ = fromWindow(e.motion.x, e.motion.y);
+                break;
+            case SDL_FINGERDOWN:
+                ++touches_;
+                if (!finger_) {
+                    finger_ = true;
+                    fingerId_ = e.tfinger.fingerId;
+                    pointer_ = fromNormalized(e.tfinger.x, e.tfinger.y);
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (finger_ && e.tfinger.fingerId == fingerId_) pointer_ = fromNormalized(e.tfinger.x, e.tfinger.y);
+                break;
+            case SDL_FINGERUP:
+                touches_ = touches_ > 0 ? touches_ - 1 : 0;
+                if (finger_ && e.tfinger.fingerId == fingerId_) {
+                    finger_ = false;
+                    pointer_ = fromNormalized(e.tfinger.x, e.tfinger.y);
+                }
+                break;
+            default: break;
+            }
+        }
+        frame.backDown = backKeys_ != 0;
+        frame.pointerDown = mouseDown_ || finger_;
+        frame.pointer = pointer_;
+        frame.touches = finger_ ? std::max(touches_, 1) : (mouseDown_ ? 1 : 0);
+        return !closed_;
+    }
+
+    void waitForEvent(double seconds) override {
+        const int ms = seconds <= 0 ? 0 : int(std::min(seconds * 1000, 3.6e6));
+        SDL_WaitEventTimeout(nullptr, ms);  // null: the event stays queued for pollInput
+    }
+
+    void render(const Stage& stage) override {
+        painter_->draw(stage);
+        SDL_RenderPresent(renderer_);
+    }
+
+    void syncAudio(Stage& stage) override { audio_->sync(stage); }
+
+    bool screenshot(const Stage& stage, const std::filesystem::path& png) override {
+        painter_->draw(stage);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                               shot->pitch) == 0;
+        if (ok) {
+            std::error_code ec;
+            if (png.has_parent_path()) std::filesystem::create_directories(png.parent_path(), ec);
+            ok = IMG_SavePNG(shot, png.string().c_str()) == 0;
+        }
+        if (!ok) log_.error("sdl: screenshot " + png.string() + ": " + SDL_GetError());
+        if (shot) SDL_FreeSurface(shot);
+        SDL_RenderPresent(renderer_);
+        return ok;
+    }
+
+    Vec2 screenSize() const override {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        return {float(w), float(h)};
+    }
+
+    BackendStats stats() const override {
+        BackendStats s = painter_->stats();
+        s.renderer = rendererName_;
+        return s;
+    }
+
+    void requestClose() {
+        closed_ = true;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);  // wakes a loop that waits for events
+    }
+
+private:
+    static int backBit(SDL_Scancode k) {
+        return k == SDL_SCANCODE_AC_BACK ? 0 : k == SDL_SCANCODE_ESCAPE ? 1 : 2;
+    }
+
+    void toggleFullScreen() {
+        if (!window_) return;
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    // Mouse positions are window points; the game works in drawable pixels (high-DPI screens differ).
+    Vec2 fromWindow(int x, int y) const {
+        int ww = 0, wh = 0;
+        if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+        const Vec2 d = screenSize();
+        const float sx = ww > 0 ? d.x / ww : 1, sy = wh > 0 ? d.y / wh : 1;
+        return {x * sx, y * sy};
+    }
+    // Touch positions come normalized to 0..1 of the window.
+    Vec2 fromNormalized(float x, float y) const {
+        const Vec2 d = screenSize();
+        return {x * d.x, y * d.y};
+    }
+
+    BackendOptions options_;
+    const AssetCatalog& assets_;
+    Logger& log_;
+    SdlServices services_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* target_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::string rendererName_;
+    std::unique_ptr<Painter> painter_;
+    std::unique_ptr<Audio> audio_;
+    unsigned backKeys_ = 0;
+    bool mouseDown_ = false, finger_ = false, closed_ = false;
+    SDL_FingerID fingerId_ = 0;
+    int touches_ = 0;
+    Vec2 pointer_;
+};
+
+void SdlServices::Quit() { backend_.requestClose(); }
+Vec2 SdlServices::ScreenSize() const { return backend_.screenSize(); }
+
+}  // namespace
+
+std::unique_ptr<Backend> Backend::create(const BackendOptions& options, const AssetCatalog& assets, Logger& log) {
+    auto backend = std::make_unique<SdlBackend>(options, assets, log);
+    if (!backend->init()) return nullptr;
+    return backend;
 }
 
 }  // namespace stage::sdl

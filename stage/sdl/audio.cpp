@@ -1,0 +1,104 @@
+#include "stage/sdl/audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace stage::sdl {
+
+Audio::Audio(const AssetCatalog& assets, Logger& log) : assets_(assets), log_(log) {}
+
+Audio::~Audio() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [name, c] : chunks_)
+        if (c) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    Mix_Quit();
+}
+
+bool Audio::open() {
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log_.error(std::string("audio: no device, running silent: ") + Mix_GetError());
+        return false;
+    }
+    open_ = true;
+    channels_ = Mix_AllocateChannels(16);
+    for (int c = channels_ - 1; c >= 0; --c) freeChannels_.push_back(c);
+    return true;
+}
+
+Mix_Chunk* Audio::chunk(const std::string& clip) {
+    if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
+    Mix_Chunk* c = nullptr;
+    const auto file = assets_.clipFile(clip);
+    if (file.empty()) {
+        log_.error("audio: no clip \"" + clip + "\"");
+    } else if (!(c = Mix_LoadWAV(file.string().c_str()))) {
+        log_.error("audio: " + file.string() + ": " + Mix_GetError());
+    }
+    chunks_.emplace(clip, c);  // a failed clip is remembered so it is reported once
+    return c;
+}
+
+int Audio::takeChannel() {
+    if (freeChannels_.empty()) {
+        const int more = channels_;
+        channels_ = Mix_AllocateChannels(channels_ * 2);
+        for (int c = channels_ - 1; c >= more; --c) freeChannels_.push_back(c);
+    }
+    const int c = freeChannels_.back();
+    freeChannels_.pop_back();
+    return c;
+}
+
+void Audio::follow(Voice& v, const SoundSource& s, float master) {
+    using State = SoundSource::State;
+    const bool restart = s.state == State::Playing &&
+                         (v.playCount != s.playCount || v.clip != s.clip ||
+                          v.state == State::Stopped || v.state == State::Scheduled);
+    if (restart) {
+        Mix_HaltChannel(v.channel);
+        if (Mix_Chunk* c = chunk(s.clip)) Mix_PlayChannel(v.channel, c, s.loop ? -1 : 0);
+    } else if (s.state == State::Playing && v.state == State::Paused) {
+        Mix_Resume(v.channel);
+    } else if (s.state == State::Paused && v.state == State::Playing) {
+        Mix_Pause(v.channel);
+    } else if ((s.state == State::Stopped || s.state == State::Scheduled) &&
+               (v.state == State::Playing || v.state == State::Paused)) {
+        Mix_HaltChannel(v.channel);
+    }
+    const float volume = std::clamp(s.volume, 0.0f, 1.0f) * std::clamp(master, 0.0f, 1.0f);
+    Mix_Volume(v.channel, int(std::lround(volume * MIX_MAX_VOLUME)));
+    v.state = s.state;
+    v.playCount = s.playCount;
+    v.clip = s.clip;
+}
+
+void Audio::sync(Stage& stage) {
+    if (!open_) return;
+    for (auto& [id, v] : voices_) v.seen = false;
+    const float master = stage.masterVolume();
+    auto visit = [&](ObjectId id) {
+        const Object* o = stage.object(id);
+        if (!o || !o->sound || !stage.activeInHierarchy(id)) return;
+        auto [it, made] = voices_.try_emplace(id);
+        if (made) it->second.channel = takeChannel();
+        it->second.seen = true;
+        follow(it->second, *o->sound, master);
+    };
+    for (ObjectId id : stage.sceneObjects()) visit(id);
+    for (ObjectId id : stage.keptObjects()) visit(id);
+    // Sources that went away or were switched off fall silent and give their channel back.
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        if (it->second.seen) { ++it; continue; }
+        Mix_HaltChannel(it->second.channel);
+        freeChannels_.push_back(it->second.channel);
+        it = voices_.erase(it);
+    }
+}
+
+}  // namespace stage::sdl

@@ -1,0 +1,48 @@
+// Sound sources to mixer channels. The core keeps every sound's timing and state; this
+// only follows it, one mixer channel per source.
+#pragma once
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "stage/services.h"
+#include "stage/stage.h"
+
+struct Mix_Chunk;
+
+namespace stage::sdl {
+
+class Audio {
+public:
+    Audio(const AssetCatalog& assets, Logger& log);
+    ~Audio();
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    bool open();  // false (logged) when there is no audio device: the game runs silent
+    void sync(Stage& stage);
+
+private:
+    struct Voice {
+        int channel = -1;
+        uint32_t playCount = 0;
+        SoundSource::State state = SoundSource::State::Stopped;
+        std::string clip;
+        bool seen = false;
+    };
+    Mix_Chunk* chunk(const std::string& clip);
+    int takeChannel();
+    void follow(Voice& v, const SoundSource& s, float master);
+
+    const AssetCatalog& assets_;
+    Logger& log_;
+    bool open_ = false;
+    int channels_ = 0;
+    std::vector<int> freeChannels_;
+    std::unordered_map<ObjectId, Voice> voices_;
+    std::map<std::string, Mix_Chunk*, std::less<>> chunks_;
+};
+
+}  // namespace stage::sdl

@@ -1,0 +1,347 @@
+#include "stage/sdl/painter.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+#include "stage/sdl/raster.h"
+
+namespace stage::sdl {
+
+namespace {
+
+uint8_t byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+float lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+}  // namespace
+
+struct Painter::Item {
+    enum class Kind { Sprite, Image, Particles, Text } kind;
+    ObjectId id;
+    int rank = 0, order = 0, tree = 0;
+};
+
+Painter::Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
+                 std::filesystem::path cacheDir, std::string fontPath)
+    : renderer_(renderer), assets_(assets), log_(log), cacheDir_(std::move(cacheDir)),
+      fontPath_(std::move(fontPath)) {
+    if (!cacheDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(cacheDir_, ec);
+        if (ec) {
+            log_.error("render: no sprite cache in " + cacheDir_.string() + ": " + ec.message());
+            cacheDir_.clear();
+        }
+    }
+}
+
+Painter::~Painter() {
+    dropTextures();
+    if (font_) TTF_CloseFont(font_);
+}
+
+void Painter::dropTextures() {
+    for (auto& [key, s] : sprites_)
+        if (s.texture) SDL_DestroyTexture(s.texture);
+    for (auto& [key, t] : texts_)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    if (dot_) SDL_DestroyTexture(dot_);
+    sprites_.clear();
+    texts_.clear();
+    dot_ = nullptr;
+}
+
+void Painter::reportOnce(const std::string& line) {
+    if (reported_.insert(line).second) log_.error(line);
+}
+
+// ---- what is drawn, in which order ----
+
+void Painter::collect(const Stage& stage, ObjectId id, int tree, std::vector<Item>& items) const {
+    const Object* o = stage.object(id);
+    if (!o) return;
+    using Kind = Item::Kind;
+    if (o->sprite && o->sprite->drawn && !o->sprite->asset.empty())
+        items.push_back({Kind::Sprite, id, stage.layerRank(o->sprite->layer), o->sprite->order, tree});
+    if (o->image && o->image->drawn && !o->image->asset.empty())
+        items.push_back({Kind::Image, id, stage.layerRank(o->image->layer), o->image->order, tree});
+    if (o->particles && !o->particles->particles.empty())
+        items.push_back({Kind::Particles, id, stage.layerRank(o->particles->layer), o->particles->order, tree});
+    if (o->text && !o->text->text.empty())
+        items.push_back({Kind::Text, id, stage.layerRank(o->text->layer), o->text->order, tree});
+}
+
+void Painter::draw(const Stage& stage) {
+    ++frame_;
+    const SceneDef* scene = stage.currentSceneDef();
+    const Color bg = scene ? scene->background : SceneDef{}.background;
+    SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
+    SDL_RenderClear(renderer_);
+
+    std::vector<Item> items;
+    int tree = 0;
+    for (const auto& list : {stage.sceneObjects(), stage.keptObjects()})
+        for (ObjectId id : list) {
+            ++tree;
+            if (stage.activeInHierarchy(id)) collect(stage, id, tree, items);
+        }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return std::tie(a.rank, a.order, a.tree) < std::tie(b.rank, b.order, b.tree);
+    });
+
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const float pixelsPerUnit = float(h) / (2 * Stage::kCameraHalfHeight);
+    for (const Item& item : items) {
+        switch (item.kind) {
+        case Item::Kind::Sprite:
+        case Item::Kind::Image: drawPicture(stage, item, pixelsPerUnit); break;
+        case Item::Kind::Particles: drawParticles(stage, item, pixelsPerUnit); break;
+        case Item::Kind::Text: drawText(stage, item, pixelsPerUnit); break;
+        }
+    }
+
+    // Labels not shown for a while go, so a counting label does not pile up textures.
+    if (texts_.size() > 256) {
+        for (auto it = texts_.begin(); it != texts_.end();) {
+            if (frame_ - it->second.lastUse > 120) {
+                SDL_DestroyTexture(it->second.texture);
+                it = texts_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+// The stage's camera when it agrees with our drawable size; the same projection of our
+// own when the stage was made with other screen services (tests, tools).
+static SDL_FPoint toScreen(const Stage& stage, SDL_Renderer* r, Vec3 p, float pixelsPerUnit) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r, &w, &h);
+    const Vec2 size = stage.screenSize();
+    if (int(size.x) == w && int(size.y) == h) {
+        const Vec2 s = stage.worldToScreen(p);
+        return {s.x, s.y};
+    }
+    return {w / 2.0f + p.x * pixelsPerUnit, h / 2.0f - p.y * pixelsPerUnit};
+}
+
+// ---- sprites and interface images ----
+
+void Painter::drawPicture(const Stage& stage, const Item& item, float pixelsPerUnit) {
+    const Object& o = *stage.object(item.id);
+    const bool isSprite = item.kind == Item::Kind::Sprite;
+    const std::string& asset = isSprite ? o.sprite->asset : o.image->asset;
+    const Vec2 pivot = isSprite ? o.sprite->pivot : o.image->pivot;
+    const Color tint = isSprite ? o.sprite->tint : o.image->tint;
+    const bool flipX = isSprite && o.sprite->flipX;
+
+    const auto size = assets_.spriteSize(asset);
+    if (!size) {
+        reportOnce("render: no asset \"" + asset + "\"");
+        return;
+    }
+    const Vec3 scale = stage.worldScale(item.id);
+    const float w = size->x * std::abs(scale.x) * pixelsPerUnit;
+    const float h = size->y * std::abs(scale.y) * pixelsPerUnit;
+    if (w < 0.5f || h < 0.5f) return;
+    const Sprite* s = sprite(asset, std::max(w, h));
+    if (!s) return;
+
+    const float alpha = stage.worldAlpha(item.id) * tint.a;
+    if (alpha <= 0) return;
+    SDL_SetTextureColorMod(s->texture, byte(tint.r), byte(tint.g), byte(tint.b));
+    SDL_SetTextureAlphaMod(s->texture, byte(alpha));
+
+    const bool mirrorX = flipX != (scale.x < 0);
+    const bool mirrorY = scale.y < 0;
+    // The pivot counts from the lower left of the picture; a mirrored picture mirrors it too.
+    const SDL_FPoint centre{(mirrorX ? 1 - pivot.x : pivot.x) * w, (mirrorY ? pivot.y : 1 - pivot.y) * h};
+    const SDL_FPoint at = toScreen(stage, renderer_, stage.worldPosition(item.id), pixelsPerUnit);
+    const SDL_FRect dst{at.x - centre.x, at.y - centre.y, w, h};
+    const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyExF(renderer_, s->texture, nullptr, &dst, -stage.worldRotation(item.id), &centre,
+                      SDL_RendererFlip(flip));
+}
+
+const Painter::Sprite* Painter::sprite(const std::string& asset, float pixelsWanted) {
+    const int bucket = sizeBucket(pixelsWanted);
+    auto key = std::make_pair(asset, bucket);
+    if (auto it = sprites_.find(key); it != sprites_.end()) return it->second.texture ? &it->second : nullptr;
+    Sprite& made = sprites_[key];  // stays empty on failure so the fault is reported once
+
+    const auto file = assets_.spriteFile(asset);
+    const auto size = assets_.spriteSize(asset);
+    if (file.empty() || !size || size->x <= 0 || size->y <= 0) {
+        reportOnce("render: no file for asset \"" + asset + "\"");
+        return nullptr;
+    }
+    const float longest = std::max(size->x, size->y);
+    const int w = std::max(1, int(std::lround(bucket * size->x / longest)));
+    const int h = std::max(1, int(std::lround(bucket * size->y / longest)));
+
+    std::filesystem::path cached;
+    if (!cacheDir_.empty()) {
+        auto hash = contentHashes_.find(asset);
+        if (hash == contentHashes_.end()) {
+            const auto bytes = readFile(file);
+            hash = contentHashes_.emplace(asset, bytes ? contentHash(*bytes) : 0).first;
+        }
+        char name[64];
+        std::snprintf(name, sizeof name, "%016llx_%dx%d.png", (unsigned long long)hash->second, w, h);
+        cached = cacheDir_ / name;
+    }
+
+    SDL_Surface* surface = nullptr;
+    if (!cached.empty() && std::filesystem::exists(cached)) {
+        surface = IMG_Load(cached.string().c_str());
+        if (surface) ++stats_.diskCacheHits;
+    }
+    if (!surface) {
+        std::string error;
+        surface = rasteriseSvg(file, w, h, &error);
+        if (!surface) {
+            log_.error("render: " + error);
+            return nullptr;
+        }
+        ++stats_.rasterised;
+        if (!cached.empty()) {
+            // Written aside and renamed, so a run killed mid-write leaves no half file.
+            auto part = cached;
+            part += ".part";
+            std::error_code ec;
+            if (IMG_SavePNG(surface, part.string().c_str()) == 0) std::filesystem::rename(part, cached, ec);
+        }
+    }
+    made.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    made.w = surface->w;
+    made.h = surface->h;
+    SDL_FreeSurface(surface);
+    if (!made.texture) {
+        log_.error("render: texture for \"" + asset + "\": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+    return &made;
+}
+
+// ---- particles ----
+
+SDL_Texture* Painter::softDot() {
+    if (dot_) return dot_;
+    constexpr int kSide = 64;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    auto* px = static_cast<uint8_t*>(s->pixels);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const float dx = (x + 0.5f) / kSide * 2 - 1, dy = (y + 0.5f) / kSide * 2 - 1;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            // Solid middle, soft rim: reads as a round dot even when tiny.
+            const float a = std::clamp((1 - d) / 0.45f, 0.0f, 1.0f);
+            uint8_t* p = px + y * s->pitch + x * 4;
+            p[0] = p[1] = p[2] = 255;
+            p[3] = byte(a * a * (3 - 2 * a));
+        }
+    dot_ = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    if (dot_) SDL_SetTextureBlendMode(dot_, SDL_BLENDMODE_BLEND);
+    return dot_;
+}
+
+void Painter::drawParticles(const Stage& stage, const Item& item, float pixelsPerUnit) {
+    const ParticleEmitter& e = *stage.object(item.id)->particles;
+    for (const Particle& p : e.particles) {
+        const float t = p.life > 0 ? std::clamp(p.age / p.life, 0.0f, 1.0f) : 1.0f;
+        const float alpha = lerp(e.startAlpha, e.endAlpha, t) * lerp(e.startColor.a, e.endColor.a, t);
+        // A particle's own size is its size at birth; it grows or shrinks by the emitter's curve.
+        const float grow = e.startSize > 0 ? lerp(1.0f, e.endSize / e.startSize, t) : 1.0f;
+        const float side = p.size * grow * pixelsPerUnit;
+        if (alpha <= 0 || side < 0.5f) continue;
+
+        SDL_Texture* tex = nullptr;
+        float w = side, h = side;
+        if (!e.asset.empty()) {
+            if (const Sprite* s = sprite(e.asset, side)) {
+                tex = s->texture;
+                const float longest = float(std::max(s->w, s->h));
+                w = side * s->w / longest;
+                h = side * s->h / longest;
+            }
+        } else {
+            tex = softDot();
+        }
+        if (!tex) continue;
+        SDL_SetTextureColorMod(tex, byte(lerp(e.startColor.r, e.endColor.r, t)),
+                               byte(lerp(e.startColor.g, e.endColor.g, t)),
+                               byte(lerp(e.startColor.b, e.endColor.b, t)));
+        SDL_SetTextureAlphaMod(tex, byte(alpha));
+        const SDL_FPoint at = toScreen(stage, renderer_, {p.pos.x, p.pos.y, 0}, pixelsPerUnit);
+        const SDL_FRect dst{at.x - w / 2, at.y - h / 2, w, h};
+        SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -p.angle, nullptr, SDL_FLIP_NONE);
+    }
+}
+
+// ---- text ----
+
+_TTF_Font* Painter::font(int pixels) {
+    if (fontFailed_) return nullptr;
+    if (!font_) {
+        if (!TTF_WasInit() && TTF_Init() != 0) {
+            log_.error(std::string("render: no text: ") + TTF_GetError());
+            fontFailed_ = true;
+            return nullptr;
+        }
+        font_ = TTF_OpenFont(fontPath_.c_str(), pixels);
+        if (!font_) {
+            log_.error("render: no font " + fontPath_ + ": " + TTF_GetError());
+            fontFailed_ = true;
+            return nullptr;
+        }
+    }
+    TTF_SetFontSize(font_, pixels);
+    return font_;
+}
+
+void Painter::drawText(const Stage& stage, const Item& item, float pixelsPerUnit) {
+    const TextLabel& label = *stage.object(item.id)->text;
+    const Vec3 scale = stage.worldScale(item.id);
+    const int pixels = int(std::lround(label.size * std::abs(scale.y) * pixelsPerUnit));
+    if (pixels < 2 || label.color.a <= 0) return;
+    const uint32_t colour = uint32_t(byte(label.color.r)) << 24 | uint32_t(byte(label.color.g)) << 16 |
+                            uint32_t(byte(label.color.b)) << 8 | byte(label.color.a);
+    TextKey key{label.text, pixels, colour};
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        Text made;
+        if (TTF_Font* f = font(pixels)) {
+            const SDL_Color c{byte(label.color.r), byte(label.color.g), byte(label.color.b), 255};
+            if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, label.text.c_str(), c, 0)) {
+                made.texture = SDL_CreateTextureFromSurface(renderer_, s);
+                made.w = s->w;
+                made.h = s->h;
+                SDL_FreeSurface(s);
+                if (made.texture) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+                ++stats_.textsRendered;
+            }
+        }
+        it = texts_.emplace(std::move(key), made).first;
+    }
+    Text& t = it->second;
+    t.lastUse = frame_;
+    if (!t.texture) return;
+    SDL_SetTextureAlphaMod(t.texture, byte(label.color.a));
+    // Labels stand centred on their object.
+    const SDL_FPoint at = toScreen(stage, renderer_, stage.worldPosition(item.id), pixelsPerUnit);
+    const SDL_FRect dst{at.x - t.w / 2.0f, at.y - t.h / 2.0f, float(t.w), float(t.h)};
+    SDL_RenderCopyExF(renderer_, t.texture, nullptr, &dst, -stage.worldRotation(item.id), nullptr,
+                      SDL_FLIP_NONE);
+}
+
+}  // namespace stage::sdl

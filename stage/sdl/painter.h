@@ -1,0 +1,63 @@
+// Draws a stage frame with an SDL renderer: sprites, interface images, text labels and
+// particles, sorted by layer, order and tree order, through the stage's camera.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "stage/sdl/backend.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct _TTF_Font;
+
+namespace stage::sdl {
+
+class Painter {
+public:
+    Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
+            std::filesystem::path cacheDir, std::string fontPath);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    void draw(const Stage& stage);  // clears and draws; the caller presents
+    void dropTextures();            // after the renderer lost them (resize on some drivers)
+    const BackendStats& stats() const { return stats_; }
+
+private:
+    struct Item;
+    struct Sprite { SDL_Texture* texture = nullptr; int w = 0, h = 0; };
+    struct Text { SDL_Texture* texture = nullptr; int w = 0, h = 0; uint64_t lastUse = 0; };
+    using TextKey = std::tuple<std::string, int, uint32_t>;
+
+    void collect(const Stage& stage, ObjectId id, int tree, std::vector<Item>& items) const;
+    void drawPicture(const Stage& stage, const Item& item, float pixelsPerUnit);
+    void drawText(const Stage& stage, const Item& item, float pixelsPerUnit);
+    void drawParticles(const Stage& stage, const Item& item, float pixelsPerUnit);
+    const Sprite* sprite(const std::string& asset, float pixelsWanted);
+    SDL_Texture* softDot();
+    _TTF_Font* font(int pixels);
+    void reportOnce(const std::string& line);
+
+    SDL_Renderer* renderer_;
+    const AssetCatalog& assets_;
+    Logger& log_;
+    std::filesystem::path cacheDir_;
+    std::string fontPath_;
+    std::map<std::pair<std::string, int>, Sprite, std::less<>> sprites_;  // (asset, bucket)
+    std::map<std::string, uint64_t, std::less<>> contentHashes_;          // asset -> file hash
+    std::map<TextKey, Text> texts_;
+    _TTF_Font* font_ = nullptr;
+    SDL_Texture* dot_ = nullptr;
+    uint64_t frame_ = 0;
+    std::set<std::string, std::less<>> reported_;
+    bool fontFailed_ = false;
+    BackendStats stats_;
+};
+
+}  // namespace stage::sdl
