@@ -1,8 +1,86 @@
+#include <charconv>
+
 #include "app/app.h"
 
 namespace app {
 
-Options ParseArgs(const std::vector<std::string>&) { return {}; }
-std::string UsageText() { return "usage: sweetlab [flags]\n"; }
+namespace {
+
+double parseNumber(const std::string& flag, const std::string& text) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < 0)
+        throw UsageError(flag + ": \"" + text + "\" is not a number of seconds");
+    return v;
+}
+
+// "T:FILE": the file may itself hold colons, the time may not.
+TimedFile parseTimed(const std::string& flag, const std::string& text) {
+    size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
+        throw UsageError(flag + ": expected TIME:FILE, got \"" + text + "\"");
+    return {parseNumber(flag, text.substr(0, colon)), text.substr(colon + 1)};
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "usage: sweetlab [flags]\n"
+           "  --headless             no window; fixed 1/60 s steps, as fast as possible\n"
+           "  --seconds S            quit after S seconds of game time\n"
+           "  --scene NAME|INDEX     start in that scene (default: build index 0)\n"
+           "  --replay FILE          drive the input from a replay file\n"
+           "  --record FILE          write this run's input as a replay file\n"
+           "  --screenshot T:FILE    save the frame at game time T as PNG (repeatable)\n"
+           "  --dump T:FILE          write the state at game time T as JSON (repeatable)\n"
+           "  --log FILE             also write the log to FILE\n"
+           "  --data-dir DIR         where settings.db lives (default: the per-user folder)\n"
+           "  --seed N               seed of the game's random numbers\n"
+           "  --content DIR          another content root (fixture scenes)\n"
+           "  --fixtures             register the test fixture scripts\n"
+           "  --bench sprites N      draw N moving sprites for 10 s and print frames per second\n"
+           "exit codes: 0 done, 1 content or start-up failure, 2 bad arguments or replay file,\n"
+           "            3 a replay wait timed out\n";
+}
+
+Options ParseArgs(const std::vector<std::string>& args) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError(flag + " needs a value");
+            return args[++i];
+        };
+        if (flag == "--headless") o.headless = true;
+        else if (flag == "--fixtures") o.fixtures = true;
+        else if (flag == "--help" || flag == "-h") o.help = true;
+        else if (flag == "--seconds") o.seconds = parseNumber(flag, value());
+        else if (flag == "--scene") o.scene = value();
+        else if (flag == "--replay") o.replay = value();
+        else if (flag == "--record") o.record = value();
+        else if (flag == "--screenshot") o.screenshots.push_back(parseTimed(flag, value()));
+        else if (flag == "--dump") o.dumps.push_back(parseTimed(flag, value()));
+        else if (flag == "--log") o.logFile = value();
+        else if (flag == "--data-dir") o.dataDir = value();
+        else if (flag == "--content") o.contentDir = value();
+        else if (flag == "--seed") {
+            const std::string& text = value();
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), o.seed);
+            if (ec != std::errc() || end != text.data() + text.size())
+                throw UsageError("--seed: \"" + text + "\" is not a whole number");
+        } else if (flag == "--bench") {
+            const std::string& what = value();
+            if (what != "sprites") throw UsageError("--bench: unknown bench \"" + what + "\" (try: sprites)");
+            const std::string& count = value();
+            auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), o.benchSprites);
+            if (ec != std::errc() || end != count.data() + count.size() || o.benchSprites <= 0)
+                throw UsageError("--bench sprites: \"" + count + "\" is not a positive count");
+        } else {
+            throw UsageError("unknown argument \"" + flag + "\"");
+        }
+    }
+    if (o.seconds && *o.seconds <= 0) throw UsageError("--seconds must be more than 0");
+    return o;
+}
 
 }  // namespace app

@@ -1,8 +1,281 @@
+// The game's run: find the files, make the stage, and step it in a window or headless.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
 #include "app/app.h"
+#include "flow/game.h"
+#include "stage/ads.h"
+#include "stage/dump.h"
+#include "stage/replay.h"
+#include "stage/sdl/backend.h"
+#include "stage/stage.h"
 
 namespace app {
 
-std::filesystem::path FindShareRoot() { return {}; }
-int Run(const Options&) { return 0; }
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kHeadlessStep = 1.0 / 60;
+constexpr double kLongestStep = 1.0 / 20;  // a stalled window must not jump the game ahead
+constexpr double kSlack = 1e-6;
+
+enum Exit { kDone = 0, kFailed = 1, kBadInput = 2, kReplayStuck = 3 };
+
+std::filesystem::path exeDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+// Input as it happened, written back as a replay file that plays the same.
+class Recorder {
+public:
+    void frame(const stage::Stage& stage, const stage::InputFrame& in) {
+        const double t = stage.time();
+        stage::Vec3 w = stage.screenToWorld(in.pointer);
+        if (in.pointerDown && !down_) add(t, "down", w);
+        else if (in.pointerDown && (w.x != last_.x || w.y != last_.y)) add(t, "move", w);
+        else if (!in.pointerDown && down_) lines_.push_back({t, fmt(t) + " up"});
+        if (in.backDown && !backSince_) backSince_ = t;
+        if (!in.backDown && backSince_) closeBack(t);
+        down_ = in.pointerDown;
+        last_ = w;
+    }
+    bool write(const std::filesystem::path& file, double endTime) {
+        if (backSince_) closeBack(endTime);
+        std::stable_sort(lines_.begin(), lines_.end(),
+                         [](const Line& a, const Line& b) { return a.time < b.time; });
+        std::ofstream out(file);
+        out << "# recorded by sweetlab: times in seconds of game time, points in world units\n";
+        for (const Line& l : lines_) out << l.text << "\n";
+        return bool(out);
+    }
+
+private:
+    struct Line { double time; std::string text; };
+    static std::string fmt(double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.6f", v);
+        return buf;
+    }
+    void add(double t, const char* what, stage::Vec3 w) {
+        lines_.push_back({t, fmt(t) + " " + what + " " + fmt(w.x) + " " + fmt(w.y)});
+    }
+    void closeBack(double t) {
+        // Held for whole frames: a little under the span so playback lets go on the same frame.
+        lines_.push_back({*backSince_, fmt(*backSince_) + " back " + fmt(std::max(0.0, t - *backSince_ - 1e-4))});
+        backSince_.reset();
+    }
+    std::vector<Line> lines_;
+    bool down_ = false;
+    stage::Vec3 last_;
+    std::optional<double> backSince_;
+};
+
+bool writeText(const std::filesystem::path& file, const std::string& text, stage::Logger& log) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+    if (!out) {
+        log.error("app: cannot write " + file.string());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path FindShareRoot() {
+    const auto dir = exeDir();
+    for (const auto& candidate : {dir / "share" / "sweetlab", dir.parent_path() / "share" / "sweetlab"})
+        if (std::filesystem::exists(candidate / "content")) return candidate;
+    return dir / "share" / "sweetlab";
+}
+
+int Run(const Options& options) {
+    stage::Logger log;
+    log.addSink([](stage::Logger::Level, std::string_view text) {
+        std::cerr << text << "\n";
+    });
+    std::ofstream logFile;
+    if (!options.logFile.empty()) {
+        logFile.open(options.logFile);
+        if (!logFile) {
+            std::cerr << "sweetlab: --log: cannot write " << options.logFile << "\n";
+            return kBadInput;
+        }
+        log.addSink([&logFile](stage::Logger::Level, std::string_view text) {
+            logFile << text << "\n";
+            logFile.flush();
+        });
+    }
+
+    // The replay is read first: a bad file is the caller's mistake, reported before any window.
+    std::optional<stage::ReplayPlayer> player;
+    if (!options.replay.empty()) {
+        try {
+            player.emplace(stage::LoadReplay(options.replay));
+        } catch (const stage::ReplayError& e) {
+            std::cerr << "sweetlab: bad replay: " << e.what() << "\n";
+            return kBadInput;
+        }
+    }
+
+    const auto share = FindShareRoot();
+    const std::filesystem::path contentRoot = options.contentDir.empty() ? share / "content" : std::filesystem::path(options.contentDir);
+    // A fixture content root may bring its own art.
+    std::filesystem::path artRoot = share / "assets";
+    if (!options.contentDir.empty() && std::filesystem::is_directory(contentRoot / "assets"))
+        artRoot = contentRoot / "assets";
+
+    stage::AssetCatalog assets;
+    assets.scan(artRoot, share / "sounds");
+
+    stage::ScriptRegistry registry;
+    game::RegisterGameScripts(registry);
+    if (options.fixtures) RegisterFixtureScripts(registry);
+
+    stage::ContentLibrary content;
+    try {
+        content.load(contentRoot, registry, assets);
+    } catch (const std::exception& e) {
+        log.error(std::string("content: ") + e.what());
+        return kFailed;
+    }
+
+    int startIndex = 0;
+    if (!options.scene.empty()) {
+        const bool digits = std::all_of(options.scene.begin(), options.scene.end(), ::isdigit);
+        startIndex = digits ? std::stoi(options.scene) : content.indexOf(options.scene);
+        if (startIndex < 0 || startIndex >= content.sceneCount() || !content.scene(startIndex)) {
+            std::cerr << "sweetlab: --scene: no scene \"" << options.scene << "\" in the build list\n";
+            return kBadInput;
+        }
+    }
+
+    std::error_code ec;
+    const std::filesystem::path dataDir = options.dataDir.empty() ? stage::sdl::PrefPath() : std::filesystem::path(options.dataDir);
+    std::filesystem::create_directories(dataDir, ec);
+    auto settings = stage::SqliteSettings::open(dataDir, log);
+    if (!settings) {
+        log.error("app: no settings store in " + dataDir.string());
+        return kFailed;
+    }
+
+    stage::sdl::BackendOptions bo;
+    bo.headless = options.headless;
+    bo.cacheDir = dataDir / "sprite-cache";
+    bo.appIdentifier = SWEETLAB_APP_ID;
+    auto backend = stage::sdl::Backend::create(bo, assets, log);
+    if (!backend) {
+        log.error("app: no backend");
+        return kFailed;
+    }
+
+    stage::NotReadyAds ads;
+    stage::Stage::Config config;
+    config.content = &content;
+    config.registry = &registry;
+    config.assets = &assets;
+    config.settings = settings.get();
+    config.services = &backend->services();
+    config.ads = &ads;
+    config.log = &log;
+    config.seed = options.seed;
+    stage::Stage stage(config);
+
+    std::vector<TimedFile> shots = options.screenshots, dumps = options.dumps;
+    std::optional<Recorder> recorder;
+    if (!options.record.empty()) recorder.emplace();
+    int exitCode = kDone;
+
+    // Screenshots and dumps whose time has come; each is taken once.
+    auto takeDue = [&] {
+        auto due = [&](const TimedFile& f) { return stage.time() + kSlack >= f.time; };
+        for (auto it = shots.begin(); it != shots.end();) {
+            if (!due(*it)) { ++it; continue; }
+            backend->screenshot(stage, it->file);
+            it = shots.erase(it);
+        }
+        for (auto it = dumps.begin(); it != dumps.end();) {
+            if (!due(*it)) { ++it; continue; }
+            writeText(it->file, stage::DumpState(stage), log);
+            it = dumps.erase(it);
+        }
+    };
+
+    const auto launched = Clock::now();
+    stage.start(startIndex);
+    takeDue();
+
+    stage::InputFrame live;
+    bool firstFrame = true;
+    auto last = Clock::now();
+    while (true) {
+        if (options.seconds && stage.time() + kSlack >= *options.seconds) break;
+        if (!backend->pollInput(live)) break;  // the window closed
+
+        stage::InputFrame in = live;
+        if (player) {
+            stage::ReplayPlayer::Actions act;
+            in = player->next(stage, act);
+            in.backDown = in.backDown || live.backDown;
+            for (const auto& f : act.screenshots) backend->screenshot(stage, f);
+            for (const auto& f : act.dumps) writeText(f, stage::DumpState(stage), log);
+            if (act.failure) {
+                log.error(*act.failure);
+                exitCode = kReplayStuck;
+                break;
+            }
+            if (act.quit) break;
+        }
+        if (recorder) recorder->frame(stage, in);
+
+        double dt = kHeadlessStep;
+        if (!options.headless) {
+            // Idle: sleep until something is due instead of spinning. Pending replay
+            // events, captures and the time limit keep the loop awake.
+            if (!stage.busy() && !player && shots.empty() && dumps.empty() && !live.pointerDown &&
+                !live.backDown) {
+                double wait = 3600;
+                if (auto due = stage.nextDueTime()) wait = std::max(0.0, *due - stage.time());
+                if (options.seconds) wait = std::min(wait, *options.seconds - stage.time());
+                if (wait > 0) backend->waitForEvent(wait);
+            }
+            const auto now = Clock::now();
+            const double real = std::chrono::duration<double>(now - last).count();
+            last = now;
+            // A long idle sleep is taken in one step (nothing moves then); busy frames are clamped.
+            dt = stage.busy() ? std::min(real, kLongestStep) : real;
+            if (dt <= 0) dt = 1e-4;
+        }
+
+        stage.setInput(in);
+        stage.step(dt);
+        backend->syncAudio(stage);
+        if (!options.headless) backend->render(stage);
+        if (firstFrame) {
+            firstFrame = false;
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "app: first frame after %.0f ms", ms);
+            log.info(buf);
+        }
+        takeDue();
+        if (stage.quitRequested()) break;
+    }
+
+    if (recorder && !recorder->write(options.record, stage.time())) {
+        log.error("app: cannot write " + options.record);
+        if (exitCode == kDone) exitCode = kFailed;
+    }
+    return exitCode;
+}
 
 }  // namespace app

@@ -79,9 +79,9 @@ private:
     std::optional<double> waitSince_;
     std::optional<Gesture> gesture_;
     std::optional<double> backUntil_;
+    uint64_t backFrame_ = 0;  // held at least the frame it began
     bool rawDown_ = false;
     Vec2 rawPointer_;  // world
-    Vec2 lastPointer_;  // world, the pointer stays where it was let go
     uint64_t frames_ = 0;
 };
 
