@@ -52,6 +52,7 @@ struct ObjectDef {
     std::vector<PresetTween> tweens;
     std::vector<ObjectDef> children;
     bool keep = false;  // KeepAcrossScenes from the start
+    bool isTemplate = false;  // an inactive original kept for Spawn
     SourcePlace at;
 };
 
