@@ -1,0 +1,383 @@
+// The settings store: defaults and types, literal keys, persistence, a writer killed
+// mid-write, and damaged files set aside.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "stage/services.h"
+#include "stage/settings.h"
+
+namespace fs = std::filesystem;
+using stage::Logger;
+using stage::MemorySettings;
+using stage::SettingsStore;
+using stage::SqliteSettings;
+
+namespace {
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "sweetlab-settings-XXXXXX").string();
+        path_ = mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const fs::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::vector<fs::path> damagedCopies(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir))
+    {
+        std::string name = e.path().filename().string();
+        if (name.starts_with("settings.db.damaged-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+            out.push_back(e.path());
+    }
+    return out;
+}
+
+size_t errorLines(const Logger& log) {
+    size_t n = 0;
+    for (const auto& line : log.lines()) n += line.level == Logger::Level::Error;
+    return n;
+}
+
+// The same behaviour is asked of both stores.
+struct StoreKind {
+    const char* name;
+    std::function<std::unique_ptr<SettingsStore>(const fs::path&, Logger&)> make;
+};
+
+const StoreKind kStores[] = {
+    {"memory", [](const fs::path&, Logger&) { return std::make_unique<MemorySettings>(); }},
+    {"sqlite", [](const fs::path& dir, Logger& log) { return SqliteSettings::open(dir, log); }},
+};
+
+}  // namespace
+
+TEST(Settings, AbsentKeysAndTheOtherTypeReadAsDefaults) {
+    for (const auto& kind : kStores) {
+        SCOPED_TRACE(kind.name);
+        TempDir dir;
+        Logger log;
+        auto store = kind.make(dir.path(), log);
+
+        EXPECT_EQ(store->getInt("sounds"), 0);
+        EXPECT_EQ(store->getString("ObjectToFind"), "");
+
+        store->setInt("sounds", 1);
+        store->setString("ObjectToFind", "lock3");
+        store->setInt("negative", -7);
+        EXPECT_EQ(store->getInt("sounds"), 1);
+        EXPECT_EQ(store->getString("ObjectToFind"), "lock3");
+        EXPECT_EQ(store->getInt("negative"), -7);
+        // A key written as one type reads as the default of the other.
+        EXPECT_EQ(store->getString("sounds"), "");
+        EXPECT_EQ(store->getInt("ObjectToFind"), 0);
+
+        // Writing the other type replaces the value and its type.
+        store->setString("sounds", "loud");
+        EXPECT_EQ(store->getInt("sounds"), 0);
+        EXPECT_EQ(store->getString("sounds"), "loud");
+
+        auto all = store->all();
+        ASSERT_EQ(all.size(), 3u);
+        EXPECT_EQ(all["sounds"], SettingsStore::Entry(std::string("loud")));
+        EXPECT_EQ(all["negative"], SettingsStore::Entry(-7));
+
+        store->clearAll();
+        EXPECT_TRUE(store->all().empty());
+        EXPECT_EQ(store->getString("ObjectToFind"), "");
+        EXPECT_EQ(store->getInt("negative"), 0);
+        EXPECT_FALSE(log.contains("settings:")) << "nothing to report on a healthy store";
+    }
+}
+
+TEST(Settings, KeysAndValuesAreStoredLiterally) {
+    const std::string kTricky[] = {
+        "it's",
+        "\"quoted\"",
+        "x'); DROP TABLE settings; --",
+        "' OR '1'='1",
+        "%",
+        "_",
+        "",
+        "caf\xc3\xa9 \xf0\x9f\x8d\xac",
+        std::string("nul\0inside", 10),
+    };
+    for (const auto& kind : kStores) {
+        SCOPED_TRACE(kind.name);
+        TempDir dir;
+        Logger log;
+        {
+            auto store = kind.make(dir.path(), log);
+            int i = 0;
+            for (const auto& key : kTricky) {
+                store->setInt(key, ++i);
+                store->setString("text:" + key, key);
+            }
+            store->setInt("plain", 42);
+        }
+        // Memory stores forget; the file store must give everything back after a reopen.
+        auto store = std::string(kind.name) == "sqlite" ? kind.make(dir.path(), log) : nullptr;
+        if (!store) continue;
+        int i = 0;
+        for (const auto& key : kTricky) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(store->getInt(key), ++i);
+            EXPECT_EQ(store->getString("text:" + key), key);
+        }
+        EXPECT_EQ(store->getInt("plain"), 42);
+        // Near-misses of a key are different keys, not patterns.
+        EXPECT_EQ(store->getInt("it"), 0);
+        EXPECT_EQ(store->getInt("a"), 0);
+        EXPECT_EQ(store->all().size(), 2 * std::size(kTricky) + 1);
+    }
+}
+
+TEST(SqliteSettings, ValuesAndClearingSurviveReopening) {
+    TempDir dir;
+    Logger log;
+    {
+        auto store = SqliteSettings::open(dir.path() / "nested" / "data", log);
+        EXPECT_EQ(store->file(), dir.path() / "nested" / "data" / "settings.db");
+        store->setInt("RateUs", 1);
+        store->setInt("ratecount", 3);
+        store->setString("ObjectToFind", "eyeLock");
+        store->setInt("ratecount", 4);
+    }
+    EXPECT_TRUE(fs::exists(dir.path() / "nested" / "data" / "settings.db"));
+    {
+        auto store = SqliteSettings::open(dir.path() / "nested" / "data", log);
+        EXPECT_EQ(store->getInt("RateUs"), 1);
+        EXPECT_EQ(store->getInt("ratecount"), 4);
+        EXPECT_EQ(store->getString("ObjectToFind"), "eyeLock");
+        store->clearAll();
+        store->setInt("sounds", 1);
+    }
+    auto store = SqliteSettings::open(dir.path() / "nested" / "data", log);
+    EXPECT_EQ(store->all(), (std::map<std::string, SettingsStore::Entry>{{"sounds", 1}}));
+    EXPECT_EQ(errorLines(log), 0u);
+}
+
+// A child writes key after key and reports each one after its write returned; the
+// parent kills it mid-stream. Every reported write must be there afterwards.
+TEST(SqliteSettings, WritesReportedBeforeAKillAreKept) {
+    TempDir dir;
+    int pipeFd[2];
+    ASSERT_EQ(pipe(pipeFd), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFd[0]);
+        Logger log;
+        auto store = SqliteSettings::open(dir.path(), log);
+        for (int i = 1;; ++i) {
+            store->setInt("k" + std::to_string(i), i);
+            store->setString("last", std::to_string(i));
+            if (write(pipeFd[1], &i, sizeof i) != sizeof i) _exit(1);
+        }
+    }
+    close(pipeFd[1]);
+    int last = 0, got = 0;
+    while (last < 300 && read(pipeFd[0], &got, sizeof got) == sizeof got) last = got;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own";
+    // Reports already in the pipe were written before the kill too.
+    while (read(pipeFd[0], &got, sizeof got) == sizeof got) last = got;
+    close(pipeFd[0]);
+    ASSERT_GE(last, 300);
+
+    Logger log;
+    auto store = SqliteSettings::open(dir.path(), log);
+    EXPECT_EQ(errorLines(log), 0u) << "a killed writer must not leave a damaged file";
+    for (int i = 1; i <= last; ++i) ASSERT_EQ(store->getInt("k" + std::to_string(i)), i) << "k" << i;
+    EXPECT_GE(std::stoi(store->getString("last")), last - 1);
+}
+
+namespace {
+
+// Makes a healthy settings database with a few rows, to be cut or spoilt.
+std::string healthyDatabaseBytes(const fs::path& dir) {
+    fs::path sub = dir / "healthy";
+    Logger log;
+    {
+        auto store = SqliteSettings::open(sub, log);
+        for (int i = 0; i < 400; ++i) store->setString("item" + std::to_string(i), std::string(200, 'x'));
+    }
+    return readBytes(sub / "settings.db");
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(const fs::path& dir, const fs::path& file)> spoil;
+    const char* reasonFragment;  // part of the reason the log line gives
+};
+
+}  // namespace
+
+TEST(SqliteSettings, DamagedFileIsSetAsideReportedOnceAndDefaultsFollow) {
+    const DamageCase kCases[] = {
+        {"garbage bytes",
+         [](const fs::path&, const fs::path& file) {
+             std::string junk;
+             for (int i = 0; i < 4096; ++i) junk += char((i * 131 + 7) & 0xff);
+             writeBytes(file, junk);
+         },
+         "not a database"},
+        {"text file",
+         [](const fs::path&, const fs::path& file) { writeBytes(file, "sounds=1\nRateUs=0\n"); },
+         "not a database"},
+        {"truncated database",
+         [](const fs::path& dir, const fs::path& file) {
+             std::string bytes = healthyDatabaseBytes(dir);
+             ASSERT_GT(bytes.size(), 8192u);
+             writeBytes(file, bytes.substr(0, bytes.size() / 2));
+         },
+         ""},
+        {"spoilt pages",
+         [](const fs::path& dir, const fs::path& file) {
+             std::string bytes = healthyDatabaseBytes(dir);
+             for (size_t i = 4096 + 100; i < bytes.size(); i += 4096) bytes.replace(i, 64, 64, '\x5a');
+             writeBytes(file, bytes);
+         },
+         ""},
+        {"someone else's table",
+         [](const fs::path&, const fs::path& file) {
+             sqlite3* db = nullptr;
+             sqlite3_open(file.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE settings (name TEXT, colour TEXT)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         ""},
+        {"a folder in its place",
+         [](const fs::path&, const fs::path& file) { fs::create_directory(file); }, ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir.path() / "settings.db";
+        c.spoil(dir.path(), file);
+        const bool wasFolder = fs::is_directory(file);
+        const std::string before = wasFolder ? "" : readBytes(file);
+        writeBytes(dir.path() / "settings.db-wal", "leftover journal");
+
+        Logger log;
+        {
+            auto store = SqliteSettings::open(dir.path(), log);
+            EXPECT_EQ(store->all().size(), 0u);
+            EXPECT_EQ(store->getInt("RateUs"), 0);
+            store->setInt("RateUs", 1);
+        }
+
+        // Exactly one error line, naming the file, the reason and where it went.
+        ASSERT_EQ(errorLines(log), 1u);
+        const std::string& line = log.lines().at(0).text;
+        auto aside = damagedCopies(dir.path());
+        ASSERT_EQ(aside.size(), 1u) << line;
+        EXPECT_NE(line.find("\"" + file.string() + "\" is damaged"), std::string::npos) << line;
+        EXPECT_NE(line.find("kept as \"" + aside[0].string() + "\""), std::string::npos) << line;
+        EXPECT_NE(line.find(c.reasonFragment), std::string::npos) << line;
+        EXPECT_NE(line.find("starting with defaults"), std::string::npos) << line;
+
+        // Nothing is lost: the old bytes and their journal sit beside the new file.
+        EXPECT_EQ(fs::is_directory(aside[0]), wasFolder);
+        if (!wasFolder) {
+            EXPECT_EQ(readBytes(aside[0]), before);
+        }
+        EXPECT_EQ(readBytes(fs::path(aside[0].string() + "-wal")), "leftover journal");
+
+        // The fresh file works and needs no further reports.
+        Logger again;
+        auto store = SqliteSettings::open(dir.path(), again);
+        EXPECT_EQ(store->getInt("RateUs"), 1);
+        EXPECT_EQ(errorLines(again), 0u);
+    }
+}
+
+TEST(SqliteSettings, SecondDamageInTheSameSecondKeepsBothCopies) {
+    TempDir dir;
+    Logger log;
+    for (int round = 0; round < 2; ++round) {
+        writeBytes(dir.path() / "settings.db", "not sqlite " + std::to_string(round) + std::string(600, '!'));
+        SqliteSettings::open(dir.path(), log);
+    }
+    auto aside = damagedCopies(dir.path());
+    ASSERT_EQ(aside.size(), 2u);
+    EXPECT_NE(readBytes(aside[0]), readBytes(aside[1]));
+    EXPECT_EQ(errorLines(log), 2u);
+}
+
+TEST(SqliteSettings, UnusableFolderFallsBackToMemory) {
+    TempDir dir;
+    // A file where the data folder should be: nothing can be created under it.
+    writeBytes(dir.path() / "blocked", "a file, not a folder");
+    Logger log;
+    auto store = SqliteSettings::open(dir.path() / "blocked" / "data", log);
+    ASSERT_TRUE(store);
+    ASSERT_EQ(errorLines(log), 1u);
+    EXPECT_TRUE(log.contains("in memory")) << log.lines().at(0).text;
+    EXPECT_TRUE(log.contains((dir.path() / "blocked" / "data" / "settings.db").string()));
+
+    store->setInt("sounds", 1);
+    store->setString("ObjectToFind", "lock");
+    EXPECT_EQ(store->getInt("sounds"), 1);
+    EXPECT_EQ(store->getString("ObjectToFind"), "lock");
+    EXPECT_EQ(store->getString("sounds"), "");
+    EXPECT_EQ(store->all().size(), 2u);
+    EXPECT_EQ(readBytes(dir.path() / "blocked"), "a file, not a folder");
+}
+
+TEST(Logger, KeepsLinesInOrderAndPassesThemToSinks) {
+    Logger log;
+    std::vector<std::string> seen;
+    log.addSink([&](Logger::Level level, std::string_view text) {
+        seen.push_back((level == Logger::Level::Error ? "E " : "I ") + std::string(text));
+    });
+    log.info("Reward Received");
+    log.error("The ad failed to be shown.");
+    log.info("hasVideoWatched : 0");
+    log.info("hasVideoWatched : 1");
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"I Reward Received", "E The ad failed to be shown.",
+                                              "I hasVideoWatched : 0", "I hasVideoWatched : 1"}));
+    ASSERT_EQ(log.lines().size(), 4u);
+    EXPECT_EQ(log.lines()[1].level, Logger::Level::Error);
+    EXPECT_EQ(log.count("hasVideoWatched : "), 2u);
+    EXPECT_EQ(log.count("hasVideoWatched : 1"), 1u);
+    EXPECT_TRUE(log.contains("failed to be"));
+    EXPECT_FALSE(log.contains("Sorry,No Internet"));
+    log.clear();
+    EXPECT_FALSE(log.contains("Reward"));
+    log.info("after");
+    EXPECT_EQ(seen.size(), 5u) << "clearing the kept lines leaves the sinks in place";
+}
