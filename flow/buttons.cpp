@@ -15,3 +15,9 @@ void SetButtonsTouchable(stage::Ops& ops, const std::vector<stage::ObjectId>& bu
 }
 
 }  // namespace game
+
+namespace game {
+
+void ButtonSound::OnPressBegin() { PlaySound(object()); }
+
+}  // namespace game

@@ -12,3 +12,15 @@ namespace game {
 void SetButtonsTouchable(stage::Ops& ops, const std::vector<stage::ObjectId>& buttons, bool on);
 
 }  // namespace game
+
+#include "stage/script.h"
+
+namespace game {
+
+// Every button answers a press with its click, so no child taps in silence.
+class ButtonSound : public stage::Script {
+public:
+    void OnPressBegin() override;
+};
+
+}  // namespace game

@@ -1,3 +1,4 @@
+#include "flow/buttons.h"
 #include "flow/game.h"
 #include "flow/main_menu.h"
 #include "flow/pause_menu.h"
@@ -18,6 +19,7 @@ void RegisterFlowScripts(stage::ScriptRegistry& registry) {
     registry.add<SceneSwitch>("SceneSwitch");
     registry.add<MainMenu>("MainMenu");
     registry.add<MainMenuButton>("MainMenuButton");
+    registry.add<ButtonSound>("ButtonSound");
     registry.add<HidePanel>("HidePanel");
     registry.add<ShowPanel>("ShowPanel");
     registry.add<AccountSelected>("AccountSelected");
