@@ -116,6 +116,16 @@ fs::path withSuffix(const fs::path& p, std::string_view suffix) {
     return out;
 }
 
+// The integrity report spans lines; the log takes one, and a short one.
+std::string oneLine(std::string text) {
+    constexpr size_t kMax = 100;
+    if (text.starts_with("*** in database main ***\n")) text.erase(0, 25);
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    if (text.size() > kMax) text = text.substr(0, kMax) + "...";
+    return text;
+}
+
 enum class OpenFault { None, Damaged, Unusable };
 
 struct Opened {
@@ -155,7 +165,7 @@ Opened inspect(const fs::path& file) {
     if (rc != SQLITE_ROW) return finish(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
     std::string first = columnText(check.stmt, 0);
     check = {};
-    if (first != "ok") return finish(SQLITE_CORRUPT, "integrity check: " + first.substr(0, 120));
+    if (first != "ok") return finish(SQLITE_CORRUPT, "integrity check: " + oneLine(first));
 
     // A table of our name with other columns is a database that is not ours.
     Statement ours(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'settings'");

@@ -308,6 +308,7 @@ TEST(SqliteSettings, DamagedFileIsSetAsideReportedOnceAndDefaultsFollow) {
         EXPECT_NE(line.find("kept as \"" + aside[0].string() + "\""), std::string::npos) << line;
         EXPECT_NE(line.find(c.reasonFragment), std::string::npos) << line;
         EXPECT_NE(line.find("starting with defaults"), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << "one line, even for a long integrity report";
 
         // Nothing is lost: the old bytes and their journal sit beside the new file.
         EXPECT_EQ(fs::is_directory(aside[0]), wasFolder);
