@@ -1,7 +1,100 @@
+// --bench sprites N: N sprites of one SVG texture, moving and turning, drawn through our
+// renderer as fast as it goes for 10 s; prints frames per second.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
 #include "app/app.h"
+#include "stage/sdl/backend.h"
+#include "stage/stage.h"
 
 namespace app {
 
-int RunSpriteBench(const Options&) { return 0; }
+namespace {
+
+// Our own candy, written next to the data folder so the bench needs no game art.
+constexpr const char* kCandySvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"60\" viewBox=\"0 0 60 60\">"
+    "<circle cx=\"30\" cy=\"30\" r=\"26\" fill=\"#ff8fb8\" stroke=\"#b0407a\" stroke-width=\"4\"/>"
+    "<path d=\"M14 30 Q30 10 46 30 Q30 50 14 30 Z\" fill=\"#fff3a8\"/></svg>";
+
+constexpr double kBenchSeconds = 10;
+
+}  // namespace
+
+int RunSpriteBench(const Options& options) {
+    stage::Logger log;
+    log.addSink([](stage::Logger::Level, std::string_view text) { std::cerr << text << "\n"; });
+
+    std::error_code ec;
+    const auto dir = std::filesystem::temp_directory_path() / "sweetlab-bench";
+    std::filesystem::create_directories(dir, ec);
+    const auto svg = dir / "candy.svg";
+    std::ofstream(svg) << kCandySvg;
+
+    stage::AssetCatalog assets;
+    assets.addSprite("bench/candy", {0.6f, 0.6f}, svg);
+    stage::ScriptRegistry registry;
+    stage::ContentLibrary content;
+    stage::SceneDef scene;
+    scene.name = "bench";
+    for (int i = 0; i < options.benchSprites; ++i) {
+        stage::ObjectDef o;
+        o.name = "candy" + std::to_string(i);
+        o.sprite = stage::SpriteRenderer{};
+        o.sprite->asset = "bench/candy";
+        o.sprite->order = i;
+        scene.objects.push_back(std::move(o));
+    }
+    content.addScene(std::move(scene));
+
+    stage::sdl::BackendOptions bo;
+    bo.headless = options.headless;
+    bo.vsync = false;  // measure the renderer, not the display
+    auto backend = stage::sdl::Backend::create(bo, assets, log);
+    if (!backend) return 1;
+
+    stage::MemorySettings settings;
+    stage::Stage::Config config;
+    config.content = &content;
+    config.registry = &registry;
+    config.assets = &assets;
+    config.settings = &settings;
+    config.services = &backend->services();
+    config.log = &log;
+    config.seed = options.seed;
+    stage::Stage stage(config);
+    stage.start(0);
+    const std::vector<stage::ObjectId> ids = stage.sceneObjects();
+
+    stage::InputFrame input;
+    using Clock = std::chrono::steady_clock;
+    const auto begin = Clock::now();
+    uint64_t frames = 0;
+    double elapsed = 0;
+    while (elapsed < kBenchSeconds) {
+        if (!backend->pollInput(input)) break;
+        // Each sprite circles its own spot and turns; the phases spread them over the screen.
+        const float t = float(elapsed);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            stage::Object* o = stage.object(ids[i]);
+            if (!o) continue;
+            const float k = float(i) * 0.61803f;
+            const float cx = std::fmod(k * 7.3f, 16.f) - 8.f, cy = std::fmod(k * 3.7f, 9.f) - 4.5f;
+            o->localPosition = {cx + std::cos(t * 1.3f + k) * 0.8f, cy + std::sin(t * 1.7f + k) * 0.8f, 0};
+            o->localRotation = {0, 0, std::fmod(t * 90.f + k * 40.f, 360.f)};
+        }
+        stage.step(1.0 / 60);
+        backend->render(stage);
+        ++frames;
+        elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+    }
+    std::printf("bench sprites %d: %llu frames in %.2f s = %.1f fps (%s)\n", options.benchSprites,
+                static_cast<unsigned long long>(frames), elapsed, frames / elapsed,
+                backend->stats().renderer.c_str());
+    return 0;
+}
 
 }  // namespace app

@@ -1,0 +1,279 @@
+// Replay files: the parser's table of good and bad lines, and the player driving a
+// tiny stage frame by frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "stage/dump.h"
+#include "stage/replay.h"
+#include "stage/runner.h"
+
+namespace {
+
+using stage::ReplayEvent;
+using Kind = ReplayEvent::Kind;
+
+// ---- parser ----------------------------------------------------------------------
+
+TEST(ReplayParse, GoodLines) {
+    const auto events = stage::ParseReplay(
+        "# comment line\n"
+        "\n"
+        "0 down 1 -2   # trailing comment\n"
+        "0.25 move 1.5 -2\n"
+        "1 up\n"
+        "2 tap 0 0\n"
+        "0 tap-object play\n"
+        "1 drag -1 -1 2 3 0.5\n"
+        "0 drag-object mixer 4 -1 1.5\n"
+        "0 drag-object-to jar fridge 2\n"
+        "0 hold-object pipe 3\n"
+        "0 back 0.2\n"
+        "3 dump out/state.json\n"
+        "3 screenshot shot.png\n"
+        "wait-scene jelly\n"
+        "wait-visible f1 2.5\n"
+        "wait-button play 4\n"
+        "9 quit\n",
+        "good.replay");
+    ASSERT_EQ(events.size(), 16u);
+    EXPECT_EQ(events[0].kind, Kind::Down);
+    EXPECT_EQ(events[0].place, "good.replay:3");
+    EXPECT_FLOAT_EQ(events[0].from.y, -2);
+    EXPECT_DOUBLE_EQ(events[1].time, 0.25);
+    EXPECT_EQ(events[4].name, "play");
+    EXPECT_FLOAT_EQ(events[5].to.y, 3);
+    EXPECT_DOUBLE_EQ(events[5].seconds, 0.5);
+    EXPECT_EQ(events[6].name, "mixer");
+    EXPECT_FLOAT_EQ(events[6].to.x, 4);
+    EXPECT_EQ(events[7].target, "fridge");
+    EXPECT_DOUBLE_EQ(events[8].seconds, 3);
+    EXPECT_EQ(events[10].file, "out/state.json");
+    EXPECT_EQ(events[12].kind, Kind::WaitScene);
+    EXPECT_DOUBLE_EQ(events[12].timeout, ReplayEvent::kDefaultTimeout);
+    EXPECT_DOUBLE_EQ(events[13].timeout, 2.5);
+    EXPECT_EQ(events[14].kind, Kind::WaitButton);
+    EXPECT_EQ(events[15].kind, Kind::Quit);
+}
+
+TEST(ReplayParse, BadLinesNameFileLineAndFault) {
+    struct Case { const char* text; const char* expect; };
+    const Case cases[] = {
+        {"0 tap 1 2\nfly 1 2\n", "bad.replay:2: expected a time or a wait line, got \"fly\""},
+        {"0 wobble 1\n", "bad.replay:1: unknown event \"wobble\""},
+        {"0.5\n", "bad.replay:1: no event after the time"},
+        {"-1 up\n", "bad.replay:1: negative time"},
+        {"0 tap 1\n", "bad.replay:1: \"tap\" takes 2 argument(s)"},
+        {"0 tap 1 2 3\n", "bad.replay:1: \"tap\" takes 2"},
+        {"0 tap 1 x\n", "bad.replay:1: \"tap\": \"x\" is not a number"},
+        {"0 drag-object mixer 1 2\n", "bad.replay:1: \"drag-object\" takes 4"},
+        {"0 hold-object pipe -1\n", "bad.replay:1: negative length"},
+        {"# ok\n\nwait-scene\n", "bad.replay:3: \"wait-scene\" takes 1 or 2"},
+        {"wait-visible f1 soon\n", "bad.replay:1: timeout \"soon\" is not a positive number"},
+        {"wait-button play 0\n", "bad.replay:1: timeout \"0\""},
+        {"0 up now\n", "bad.replay:1: \"up\" takes 0"},
+        {"1e 2 3\n", "bad.replay:1: expected a time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            stage::ParseReplay(c.text, "bad.replay");
+            ADD_FAILURE() << "no error";
+        } catch (const stage::ReplayError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ReplayParse, MissingFileIsAReplayError) {
+    EXPECT_THROW(stage::LoadReplay("/nonexistent/none.replay"), stage::ReplayError);
+}
+
+// ---- player ----------------------------------------------------------------------
+
+// Records what its object's touch area saw, in world units.
+class Probe final : public stage::Script {
+public:
+    struct Press { double time; stage::Vec3 at; };
+    std::vector<Press> begins, ends;
+    std::vector<stage::Vec3> path;
+    void OnPressBegin() override { begins.push_back({Time(), world()}); }
+    void OnPressMove() override {
+        path.push_back(world());
+        SetPosition(object(), path.back());  // follows, as a dragged sweet does
+    }
+    void OnPressEnd() override { ends.push_back({Time(), world()}); }
+
+private:
+    stage::Vec3 world() const {
+        stage::Vec2 p = PointerPosition();
+        return ScreenToWorld(p.x, p.y, 0);
+    }
+};
+
+class ReplayPlayerTest : public ::testing::Test {
+protected:
+    ReplayPlayerTest() {
+        stage::Runner::Options o;
+        o.registerScripts = [](stage::ScriptRegistry& r) { r.add<Probe>("Probe"); };
+        runner_ = std::make_unique<stage::Runner>(o);
+        runner_->assets().addSprite("box", {1, 1});
+        runner_->content().addScene(scene("one", {2, 1}));
+        runner_->content().addScene(scene("two", {-2, 0}));
+        runner_->start(0);
+    }
+
+    static stage::SceneDef scene(const std::string& name, stage::Vec3 boxAt) {
+        stage::SceneDef s;
+        s.name = name;
+        stage::ObjectDef box;
+        box.name = "box";
+        box.position = boxAt;
+        box.sprite = stage::SpriteRenderer{};
+        box.sprite->asset = "box";
+        box.touch = stage::TouchArea{};
+        box.scripts.push_back({"Probe", {}, true, {}});
+        stage::ObjectDef target;
+        target.name = "target";
+        target.position = {-3, -2, 0};
+        target.sprite = stage::SpriteRenderer{};
+        target.sprite->asset = "box";
+        target.button = stage::TapButton{};
+        target.button->on = false;
+        s.objects = {box, target};
+        return s;
+    }
+
+    // Steps until the player is done (or fails); the actions of every frame are kept.
+    stage::ReplayPlayer::Actions play(const std::string& text, int maxFrames = 2000) {
+        stage::ReplayPlayer player(stage::ParseReplay(text, "t.replay"));
+        stage::ReplayPlayer::Actions all;
+        for (int i = 0; i < maxFrames && !player.finished(); ++i) {
+            stage::ReplayPlayer::Actions act;
+            stage::InputFrame in = player.next(stage(), act);
+            backFrames += in.backDown;
+            for (auto& f : act.dumps) all.dumps.push_back(f + "@" + std::to_string(stage().time()));
+            for (auto& f : act.screenshots) all.screenshots.push_back(f);
+            if (act.failure) { all.failure = act.failure; break; }
+            if (act.quit) { all.quit = true; break; }
+            stage().setInput(in);
+            stage().step(stage::Runner::kStep);
+        }
+        return all;
+    }
+
+    stage::Stage& stage() { return runner_->stage(); }
+    Probe& probe() { return *dynamic_cast<Probe*>(stage().findScript("Probe")); }
+
+    std::unique_ptr<stage::Runner> runner_;
+    int backFrames = 0;
+};
+
+TEST_F(ReplayPlayerTest, TapObjectPressesTheSpriteCentreForOneFrame) {
+    auto act = play("0.5 tap-object box\n");
+    ASSERT_FALSE(act.failure) << *act.failure;
+    ASSERT_EQ(probe().begins.size(), 1u);
+    ASSERT_EQ(probe().ends.size(), 1u);
+    EXPECT_NEAR(probe().begins[0].at.x, 2, 1e-3);
+    EXPECT_NEAR(probe().begins[0].at.y, 1, 1e-3);
+    EXPECT_NEAR(probe().begins[0].time, 0.5, 1.5 * stage::Runner::kStep);
+    EXPECT_NEAR(probe().ends[0].time - probe().begins[0].time, stage::Runner::kStep, 1e-6);
+}
+
+TEST_F(ReplayPlayerTest, DragEndsPressedOnTheEndPointThenLetsGo) {
+    auto act = play("0 drag-object box -1 -3 0.5\n");
+    ASSERT_FALSE(act.failure) << *act.failure;
+    ASSERT_EQ(probe().ends.size(), 1u);
+    EXPECT_NEAR(probe().ends[0].at.x, -1, 1e-3);
+    EXPECT_NEAR(probe().ends[0].at.y, -3, 1e-3);
+    EXPECT_NEAR(stage().worldPosition(stage().find("box")).x, -1, 1e-3);
+    // The path moves steadily from the start towards the end: no jumps back.
+    ASSERT_GE(probe().path.size(), 25u);
+    for (size_t i = 1; i < probe().path.size(); ++i) EXPECT_LE(probe().path[i].x, probe().path[i - 1].x + 1e-4);
+    EXPECT_NEAR(probe().ends[0].time, 0.5 + stage::Runner::kStep, 1.5 * stage::Runner::kStep);
+}
+
+TEST_F(ReplayPlayerTest, DragObjectToEndsOnTheTargetCentre) {
+    auto act = play("0 drag-object-to box target 0.3\n");
+    ASSERT_FALSE(act.failure) << *act.failure;
+    EXPECT_NEAR(probe().ends.at(0).at.x, -3, 1e-3);
+    EXPECT_NEAR(probe().ends.at(0).at.y, -2, 1e-3);
+}
+
+TEST_F(ReplayPlayerTest, RawDownMoveUpAndHold) {
+    auto act = play("0 down 2 1\n0.2 move 0 0\n0.4 up\n0.1 hold-object box 0.5\n");
+    ASSERT_FALSE(act.failure) << *act.failure;
+    ASSERT_EQ(probe().begins.size(), 2u);
+    EXPECT_NEAR(probe().ends[0].at.x, 0, 1e-3);
+    // The hold starts where the box now is (the probe followed the pointer) and stays put.
+    EXPECT_NEAR(probe().begins[1].at.x, 0, 1e-3);
+    EXPECT_NEAR(probe().ends[1].time - probe().begins[1].time, 0.5 + stage::Runner::kStep, 1.5 * stage::Runner::kStep);
+}
+
+TEST_F(ReplayPlayerTest, TimesCountFromTheLastWaitThatHeld) {
+    // The scene changes at 1 s; the tap comes 0.5 s after the wait saw it.
+    stage().requestLoad(1);
+    stage().step(stage::Runner::kStep);
+    const double loadedAt = stage().time();
+    auto act = play("wait-scene two 1\n0.5 tap -2 0\n0.5 dump d.json\n");
+    ASSERT_FALSE(act.failure) << *act.failure;
+    ASSERT_EQ(probe().begins.size(), 1u);
+    EXPECT_NEAR(probe().begins[0].time, loadedAt + 0.5, 1.5 * stage::Runner::kStep);
+    ASSERT_EQ(act.dumps.size(), 1u);
+}
+
+TEST_F(ReplayPlayerTest, WaitsThatNeverHoldFailNamingTheLine) {
+    struct Case { const char* text; const char* expect; };
+    const Case cases[] = {
+        {"0 tap 0 0\nwait-scene nowhere 0.5\n", "t.replay:2: wait-scene nowhere timed out after 0.5 s"},
+        {"wait-visible ghost 0.2\n", "t.replay:1: wait-visible ghost timed out"},
+        {"wait-button target 0.2\n", "t.replay:1: wait-button target timed out"},  // its button is off
+        {"0 tap-object ghost\n", "t.replay:1: no active object \"ghost\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto act = play(c.text);
+        ASSERT_TRUE(act.failure);
+        EXPECT_NE(act.failure->find(c.expect), std::string::npos) << *act.failure;
+    }
+}
+
+TEST_F(ReplayPlayerTest, WaitThatAlreadyHoldsGoesOnAtOnce) {
+    auto act = play("wait-scene one 0.1\nwait-visible box 0.1\n0 quit\n");
+    EXPECT_FALSE(act.failure);
+    EXPECT_TRUE(act.quit);
+    EXPECT_LT(stage().time(), 0.05);
+}
+
+TEST_F(ReplayPlayerTest, BackIsHeldForItsLengthAndCapturesComeInOrder) {
+    auto act = play("0 back 0.5\n1 screenshot a.png\n0 dump b.json\n");
+    EXPECT_NEAR(backFrames, 30, 1);
+    EXPECT_EQ(act.screenshots, std::vector<std::string>{"a.png"});
+    ASSERT_EQ(act.dumps.size(), 1u);
+    EXPECT_EQ(act.dumps[0].substr(0, 7), "b.json@");
+}
+
+// ---- dump ------------------------------------------------------------------------
+
+TEST(Json, QuoteEscapesWhatJsonNeeds) {
+    EXPECT_EQ(stage::JsonQuote("a\"b\\c\n\t\x01"), "\"a\\\"b\\\\c\\n\\t\\u0001\"");
+    EXPECT_EQ(stage::JsonQuote("crème"), "\"crème\"");
+    EXPECT_EQ(stage::JsonNumber(std::nan("")), "null");
+    EXPECT_EQ(stage::JsonNumber(-0.0), "0");
+    EXPECT_EQ(stage::JsonNumber(0.25), "0.25");
+}
+
+TEST_F(ReplayPlayerTest, DumpShowsSceneObjectsPartsAndSettings) {
+    stage().settings().setInt("sounds", 1);
+    stage().settings().setString("ObjectToFind", "lock \"3\"");
+    stage::SetGameManagerJson([] { return std::string(R"({"eye":null})"); });
+    const std::string dump = stage::DumpState(stage());
+    stage::SetGameManagerJson({});
+    for (const char* part : {R"("scene":{"index":0,"name":"one"})", R"("name":"box")", R"("position":[2,1,0])",
+                             R"("button":null)", R"("button":false)", R"("collider":true)",
+                             R"("class":"Probe")", R"("sounds":1)", R"("ObjectToFind":"lock \"3\"")",
+                             R"("gameManager":{"eye":null})", R"("timeScale":1)"})
+        EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
+}
+
+}  // namespace
