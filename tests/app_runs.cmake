@@ -1,0 +1,47 @@
+# Whole runs of build/sweetlab: replays against a fixture game, dumps, screenshots and
+# exit codes. Each entry runs the app through tests/fixtures/app/run.cmake, which
+# checks the exit code, a piece of the message and, optionally, the files written.
+set(APP_FIXTURE ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/app)
+set(APP_REPLAYS ${CMAKE_CURRENT_SOURCE_DIR}/replays)
+set(APP_RUN_DIR ${CMAKE_CURRENT_BINARY_DIR}/app_runs)
+
+# app_run(NAME EXPECT code [MESSAGE text] [CHECK script] ARGS flags...)
+function(app_run name)
+  cmake_parse_arguments(R "" "EXPECT;MESSAGE;CHECK" "ARGS" ${ARGN})
+  string(REPLACE ";" "|" args "${R_ARGS}")
+  add_test(NAME app_${name} COMMAND ${CMAKE_COMMAND}
+    -DAPP=$<TARGET_FILE:sweetlab> -DWORK=${APP_RUN_DIR}/${name} -DEXPECT=${R_EXPECT}
+    "-DMESSAGE=${R_MESSAGE}" "-DCHECK=${R_CHECK}" "-DARGS=${args}"
+    -DFIXTURE=${APP_FIXTURE} -DREPLAYS=${APP_REPLAYS}
+    -P ${APP_FIXTURE}/run.cmake)
+  set_tests_properties(app_${name} PROPERTIES TIMEOUT 180
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+set(FIXTURE_GAME --headless --content ${APP_FIXTURE} --fixtures --data-dir data)
+
+# A replay taps the button and drags the follower; the dump shows both, and the run's
+# recording plays back to the same state.
+app_run(fixture_replay EXPECT 0 CHECK ${APP_FIXTURE}/check_fixture_replay.cmake
+  ARGS ${FIXTURE_GAME} --replay ${APP_REPLAYS}/fixture.replay --dump 3:end.json --record rec.replay
+       --log run.log)
+app_run(scene_by_name EXPECT 0 CHECK ${APP_FIXTURE}/check_scene_by_name.cmake
+  ARGS ${FIXTURE_GAME} --scene second --seconds 0.5 --dump 0.25:d.json)
+
+# The real game, headless: a screenshot is a PNG.
+app_run(screenshot EXPECT 0 CHECK ${APP_FIXTURE}/check_screenshot.cmake
+  ARGS --headless --seconds 5 --screenshot 4:out.png --data-dir data)
+
+# Replays that cannot go on end with 3, naming the line.
+app_run(wait_times_out EXPECT 3 MESSAGE "timeout.replay:3: wait-visible prize timed out after 0.5 s"
+  ARGS ${FIXTURE_GAME} --replay ${APP_REPLAYS}/timeout.replay)
+
+# Bad arguments and bad replay files end with 2 before anything runs.
+app_run(bad_flag EXPECT 2 MESSAGE "unknown argument \"--fly\"" ARGS --headless --fly)
+app_run(bad_seconds EXPECT 2 MESSAGE "--seconds: \"soon\" is not a number" ARGS --headless --seconds soon)
+app_run(bad_screenshot EXPECT 2 MESSAGE "--screenshot: expected TIME:FILE" ARGS --headless --screenshot out.png)
+app_run(missing_value EXPECT 2 MESSAGE "--replay needs a value" ARGS --headless --replay)
+app_run(bad_bench EXPECT 2 MESSAGE "--bench sprites: \"0\" is not a positive count" ARGS --bench sprites 0)
+app_run(bad_scene EXPECT 2 MESSAGE "--scene: no scene \"nowhere\"" ARGS ${FIXTURE_GAME} --scene nowhere)
+app_run(bad_replay EXPECT 2 MESSAGE "bad.replay:4: \"drag-object\" takes 4 argument(s)"
+  ARGS ${FIXTURE_GAME} --replay ${APP_REPLAYS}/bad.replay)
