@@ -33,6 +33,8 @@ public:
     std::filesystem::path clipFile(std::string_view name) const;
     std::vector<std::string> spriteNames() const;
     std::vector<std::string> clipNames() const;
+    // Files the last scan skipped, one line each ("assets: \"<file>\": <why>").
+    const std::vector<std::string>& problems() const { return problems_; }
 
     // Width and height of an SVG from its width/height attributes or its viewBox, in
     // SVG units; nullopt if the text has neither.
@@ -45,6 +47,7 @@ private:
     struct Clip { double seconds = 0; std::filesystem::path file; };
     std::map<std::string, Sprite, std::less<>> sprites_;
     std::map<std::string, Clip, std::less<>> clips_;
+    std::vector<std::string> problems_;
 };
 
 }  // namespace stage
