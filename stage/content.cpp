@@ -122,7 +122,14 @@ public:
           collections_(collections),
           pieces_(std::move(pieces)) {}
 
-    SourcePlace at(const YAML::Node& n) const { return placeIn(file_, n.Mark()); }
+    // An empty value has no place of its own (yaml-cpp marks the next token, often on
+    // the next line), so its errors point at its key.
+    SourcePlace at(const YAML::Node& n) const {
+        if (n.IsNull())
+            for (const auto& [value, key] : emptyValues_)
+                if (value.is(n)) return placeIn(file_, key);
+        return placeIn(file_, n.Mark());
+    }
 
     [[noreturn]] void fail(const YAML::Node& n, const std::string& message) const {
         throw ContentError(at(n), message);
@@ -135,6 +142,7 @@ public:
         for (auto it = n.begin(); it != n.end(); ++it) {
             if (!it->first.IsScalar()) fail(it->first, "expected a key name in " + std::string(what));
             Entry e{it->first.Scalar(), it->first, it->second};
+            if (e.value.IsNull()) emptyValues_.emplace_back(e.value, e.keyNode.Mark());
             if (!contains(allowed, e.key))
                 fail(e.keyNode, "unknown key " + inQuotes(e.key) + " in " + std::string(what) +
                                     "; allowed: " + joined(allowed));
@@ -308,6 +316,7 @@ private:
     }
 
     std::string file_;
+    mutable std::vector<std::pair<YAML::Node, YAML::Mark>> emptyValues_;
     const ScriptRegistry& registry_;
     const AssetCatalog& assets_;
     const std::map<std::string, SpriteCollection, std::less<>>& collections_;
@@ -496,7 +505,7 @@ void readAnimator(const Reader& r, const YAML::Node& n, Animator& out) {
     }
 }
 
-void readFrames(const Reader& r, const YAML::Node& n, FrameAnimation& out, YAML::Node& namesNode) {
+void readFrames(const Reader& r, const YAML::Node& n, FrameAnimation& out, std::optional<YAML::Node>& namesNode) {
     for (const Entry& e : r.entries(n, "frames", kFramesKeys)) {
         if (e.key == "frames") {
             out.frames.clear();
@@ -673,7 +682,7 @@ public:
         def.at = r_.at(n);
 
         std::vector<bool> matched(def.scripts.size(), false);
-        YAML::Node framesNames;
+        std::optional<YAML::Node> framesNames;
         bool activeGiven = false;
         for (const Entry& e : entries) {
             const YAML::Node& v = e.value;
@@ -710,7 +719,7 @@ public:
         // A template waits inactive for Spawn unless the entry says otherwise.
         if (def.isTemplate && !activeGiven) def.active = false;
 
-        if (framesNames) checkFrames(def, framesNames);
+        if (framesNames) checkFrames(def, *framesNames);
         checkSiblings(def.children, ownChildren);
         return def;
     }
