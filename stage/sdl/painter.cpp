@@ -260,9 +260,8 @@ void Painter::drawParticles(const Stage& stage, const Item& item, float pixelsPe
     for (const Particle& p : e.particles) {
         const float t = p.life > 0 ? std::clamp(p.age / p.life, 0.0f, 1.0f) : 1.0f;
         const float alpha = lerp(e.startAlpha, e.endAlpha, t) * lerp(e.startColor.a, e.endColor.a, t);
-        // A particle's own size is its size at birth; it grows or shrinks by the emitter's curve.
-        const float grow = e.startSize > 0 ? lerp(1.0f, e.endSize / e.startSize, t) : 1.0f;
-        const float side = p.size * grow * pixelsPerUnit;
+        // The core keeps each particle's current size (its diameter in world units).
+        const float side = p.size * pixelsPerUnit;
         if (alpha <= 0 || side < 0.5f) continue;
 
         SDL_Texture* tex = nullptr;

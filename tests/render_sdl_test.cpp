@@ -1,0 +1,497 @@
+// The SDL backend drawn offscreen: a small scene made in code, checked by sampling the
+// screenshot's pixels rather than against a golden image.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "stage/content.h"
+#include "stage/script.h"
+#include "stage/sdl/backend.h"
+#include "stage/sdl/raster.h"
+#include "stage/settings.h"
+#include "stage/stage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace stage;
+
+struct Rgb {
+    int r, g, b;
+};
+
+const fs::path kFixtures = fs::path(SWEETLAB_FIXTURES) / "render";
+constexpr Rgb kCream{250, 237, 217};  // the default scene background
+constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255};
+
+bool near(Rgb a, Rgb b, int tolerance = 6) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string show(Rgb c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+fs::path scratch(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("sweetlab_render_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return dir / name;
+}
+
+// A screenshot read back into memory.
+struct Shot {
+    SDL_Surface* s = nullptr;
+    explicit Shot(const fs::path& png) {
+        if (SDL_Surface* raw = IMG_Load(png.string().c_str())) {
+            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Shot() { if (s) SDL_FreeSurface(s); }
+    Rgb at(int x, int y) const {
+        const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        return {p[0], p[1], p[2]};
+    }
+    // The pixel under a world point: 72 pixels per world unit at 720 high, origin in the middle.
+    Rgb world(float x, float y) const { return at(int(std::lround(640 + x * 72)), int(std::lround(360 - y * 72))); }
+};
+
+class Backed : public ::testing::Test {
+protected:
+    Backed() {
+        assets.addSprite("red", {2, 2}, kFixtures / "red.svg");
+        assets.addSprite("blue", {2, 2}, kFixtures / "blue.svg");
+        assets.addSprite("split", {4, 2}, kFixtures / "split.svg");
+        Stage::Config config;
+        config.content = &content;
+        config.registry = &registry;
+        config.assets = &assets;
+        config.settings = &settings;
+        config.services = &services;
+        config.log = &log;
+        stage = std::make_unique<Stage>(config);
+    }
+
+
+    sdl::Backend& backend(const fs::path& cacheDir = {}) {
+        if (!backend_) {
+            sdl::BackendOptions options;
+            options.headless = true;
+            options.cacheDir = cacheDir;
+            backend_ = sdl::Backend::create(options, assets, log);
+        }
+        EXPECT_TRUE(backend_) << "no backend";
+        return *backend_;
+    }
+
+    ObjectId sprite(const std::string& name, const std::string& asset, Vec3 at, int order = 0,
+                    std::string layer = "Default") {
+        ObjectId id = stage->createObject(name);
+        Object* o = stage->object(id);
+        o->localPosition = at;
+        o->sprite.emplace();
+        o->sprite->asset = asset;
+        o->sprite->order = order;
+        o->sprite->layer = std::move(layer);
+        return id;
+    }
+
+    Shot shoot(const std::string& name) {
+        const fs::path png = scratch(name + ".png");
+        EXPECT_TRUE(backend().screenshot(*stage, png));
+        return Shot(png);
+    }
+
+    ContentLibrary content;
+    ScriptRegistry registry;
+    AssetCatalog assets;
+    MemorySettings settings;
+    RecordingServices services;
+    Logger log;
+    std::unique_ptr<Stage> stage;
+    std::unique_ptr<sdl::Backend> backend_;
+};
+
+class RenderTest : public Backed {
+protected:
+    void SetUp() override {
+        // Every case builds its scene with createObject; nothing to draw without it.
+        ASSERT_TRUE(stage->object(stage->createObject("probe"))) << "the stage makes no objects";
+    }
+};
+class SoundTest : public RenderTest {};
+using InputTest = Backed;
+
+TEST_F(RenderTest, SpritesStandWhereTheCameraPutsThem) {
+    sprite("left", "red", {-4, 0, 0});
+    sprite("up", "blue", {3, 2, 0});
+    Shot shot = shoot("places");
+    ASSERT_TRUE(shot.s);
+    EXPECT_EQ(shot.s->w, 1280);
+    EXPECT_EQ(shot.s->h, 720);
+    struct Probe { float x, y; Rgb want; };
+    const Probe probes[] = {
+        {-4, 0, kRed}, {-4.9f, 0.9f, kRed}, {-3.1f, -0.9f, kRed}, {-5.2f, 0, kCream}, {-4, 1.2f, kCream},
+        {3, 2, kBlue}, {3, 1.1f, kBlue}, {3, 0.8f, kCream}, {0, 0, kCream},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
+        EXPECT_TRUE(near(shot.world(p.x, p.y), p.want)) << show(shot.world(p.x, p.y));
+    }
+}
+
+TEST_F(RenderTest, HalfOpacityAndTintBlendWithWhatIsBehind) {
+    ObjectId faded = sprite("faded", "red", {-3, 0, 0});
+    stage->object(faded)->sprite->alpha = 0.5f;
+    ObjectId tinted = sprite("tinted", "split", {3, 0, 0});
+    stage->object(tinted)->sprite->tint = {0.5f, 1, 1, 1};  // halves red, leaves blue
+    Shot shot = shoot("blend");
+    ASSERT_TRUE(shot.s);
+    const Rgb half{(255 + kCream.r) / 2, kCream.g / 2, kCream.b / 2};
+    EXPECT_TRUE(near(shot.world(-3, 0), half, 10)) << show(shot.world(-3, 0));
+    EXPECT_TRUE(near(shot.world(2, 0), {128, 0, 0}, 10)) << show(shot.world(2, 0));
+    EXPECT_TRUE(near(shot.world(4, 0), kBlue)) << show(shot.world(4, 0));
+}
+
+// Two squares overlap at the origin; the one drawn later shows there.
+TEST_F(RenderTest, LayerThenOrderThenTreeOrderDecideWhatIsOnTop) {
+    struct Case {
+        const char* what;
+        std::string redLayer; int redOrder;
+        std::string blueLayer; int blueOrder;
+        Rgb top;
+    };
+    const Case cases[] = {
+        {"higher order on top", "Default", 5, "Default", 1, kRed},
+        {"order ties: later in the tree", "Default", 0, "Default", 0, kBlue},
+        {"layer beats order", "Foreground", -10, "Default", 50, kRed},
+        {"earlier layer under", "Background", 9, "Default", 0, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectId red = sprite("red", "red", {0, 0, 0}, c.redOrder, c.redLayer);
+        ObjectId blue = sprite("blue", "blue", {0.5f, 0, 0}, c.blueOrder, c.blueLayer);
+        Shot shot = shoot("order");
+        ASSERT_TRUE(shot.s);
+        EXPECT_TRUE(near(shot.world(0.2f, 0), c.top)) << show(shot.world(0.2f, 0));
+        EXPECT_TRUE(near(shot.world(-0.8f, 0), kRed));
+        EXPECT_TRUE(near(shot.world(1.3f, 0), kBlue));
+        stage->setActive(red, false);
+        stage->setActive(blue, false);
+    }
+}
+
+// The split picture is red on its left half and blue on its right.
+TEST_F(RenderTest, PivotFlipRotationAndParentTransform) {
+    struct Case {
+        const char* what;
+        Vec2 pivot; bool flip; float rotation; Vec3 scale;
+        Vec2 redAt, blueAt, emptyAt;
+    };
+    const Case cases[] = {
+        {"centred", {0.5f, 0.5f}, false, 0, {1, 1, 1}, {-1, 0}, {1, 0}, {0, 1.2f}},
+        {"pivot lower left", {0, 0}, false, 0, {1, 1, 1}, {1, 1}, {3, 1}, {-1, 0.5f}},
+        {"flipped", {0.5f, 0.5f}, true, 0, {1, 1, 1}, {1, 0}, {-1, 0}, {0, 1.2f}},
+        {"negative scale flips too", {0.5f, 0.5f}, false, 0, {-1, 1, 1}, {1, 0}, {-1, 0}, {0, 1.2f}},
+        {"turned a quarter anticlockwise", {0.5f, 0.5f}, false, 90, {1, 1, 1}, {0, -1}, {0, 1}, {1.5f, 0}},
+        {"half size", {0.5f, 0.5f}, false, 0, {0.5f, 0.5f, 1}, {-0.5f, 0}, {0.5f, 0}, {-1.3f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The picture hangs under a parent so the world transform, not the local one, is drawn.
+        ObjectId parent = stage->createObject("holder");
+        stage->object(parent)->localPosition = {0, 0, 0};
+        stage->object(parent)->localScale = c.scale;
+        stage->object(parent)->localRotation = {0, 0, c.rotation};
+        ObjectId id = stage->createObject("split", parent);
+        Object* o = stage->object(id);
+        o->sprite.emplace();
+        o->sprite->asset = "split";
+        o->sprite->pivot = c.pivot;
+        o->sprite->flipX = c.flip;
+        Shot shot = shoot("pose");
+        ASSERT_TRUE(shot.s);
+        EXPECT_TRUE(near(shot.world(c.redAt.x, c.redAt.y), kRed)) << show(shot.world(c.redAt.x, c.redAt.y));
+        EXPECT_TRUE(near(shot.world(c.blueAt.x, c.blueAt.y), kBlue)) << show(shot.world(c.blueAt.x, c.blueAt.y));
+        EXPECT_TRUE(near(shot.world(c.emptyAt.x, c.emptyAt.y), kCream));
+        stage->setActive(parent, false);
+    }
+}
+
+TEST_F(RenderTest, HiddenInactiveAndUnknownThingsAreNotDrawn) {
+    ObjectId hidden = sprite("hidden", "red", {-4, 0, 0});
+    stage->object(hidden)->sprite->drawn = false;
+    ObjectId off = sprite("off", "red", {0, 0, 0});
+    stage->setActive(off, false);
+    sprite("nothing", "no/such", {4, 0, 0});
+    Shot shot = shoot("hidden");
+    ASSERT_TRUE(shot.s);
+    for (float x : {-4.f, 0.f, 4.f}) EXPECT_TRUE(near(shot.world(x, 0), kCream)) << x;
+    EXPECT_EQ(log.count("no asset \"no/such\""), 1u);
+    shoot("hidden again");
+    EXPECT_EQ(log.count("no asset \"no/such\""), 1u) << "reported once, not every frame";
+}
+
+TEST_F(RenderTest, InterfaceImagesDrawAboveSpritesOfLowerLayers) {
+    sprite("under", "red", {0, 0, 0}, 100);
+    ObjectId ui = stage->createObject("button");
+    stage->object(ui)->image.emplace();
+    stage->object(ui)->image->asset = "blue";
+    Shot shot = shoot("image");
+    ASSERT_TRUE(shot.s);
+    EXPECT_TRUE(near(shot.world(0, 0), kBlue));
+}
+
+TEST_F(RenderTest, TextLabelFillsItsBox) {
+    ObjectId id = stage->createObject("title");
+    stage->object(id)->localPosition = {0, 2, 0};
+    stage->object(id)->text.emplace();
+    stage->object(id)->text->text = "Sweet";
+    stage->object(id)->text->size = 1;
+    Shot shot = shoot("text");
+    ASSERT_TRUE(shot.s);
+    // Count dark pixels in the label's box (about 2.5 x 1 world units) and outside it.
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 720; y += 2)
+        for (int x = 0; x < 1280; x += 2) {
+            if (near(shot.at(x, y), kCream, 30)) continue;
+            const bool inBox = std::abs(x - 640) < 150 && std::abs(y - (360 - 144)) < 60;
+            ++(inBox ? inside : outside);
+        }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(backend().stats().textsRendered, 1u);
+    shoot("text again");
+    EXPECT_EQ(backend().stats().textsRendered, 1u) << "the label's texture is reused";
+}
+
+TEST_F(RenderTest, ParticlesAreDotsWithTheirColour) {
+    ObjectId id = stage->createObject("sparks");
+    Object* o = stage->object(id);
+    o->particles.emplace();
+    o->particles->startColor = o->particles->endColor = {0, 0.8f, 0, 1};
+    o->particles->startAlpha = o->particles->endAlpha = 1;
+    Particle p;
+    p.pos = {-2, 1};
+    p.size = 1;
+    p.life = 10;
+    o->particles->particles.push_back(p);
+    p.pos = {3, -2};
+    o->particles->particles.push_back(p);
+    Shot shot = shoot("particles");
+    ASSERT_TRUE(shot.s);
+    EXPECT_TRUE(near(shot.world(-2, 1), {0, 204, 0}, 12)) << show(shot.world(-2, 1));
+    EXPECT_TRUE(near(shot.world(3, -2), {0, 204, 0}, 12)) << show(shot.world(3, -2));
+    EXPECT_TRUE(near(shot.world(-2, 1.6f), kCream)) << "a round dot, no bigger than its size";
+    EXPECT_TRUE(near(shot.world(0, 0), kCream));
+}
+
+TEST_F(RenderTest, ASecondStartReadsTheDiskCacheInsteadOfRasterising) {
+    const fs::path cache = scratch("cache");
+    fs::remove_all(cache);
+    sprite("a", "red", {-3, 0, 0});
+    sprite("b", "split", {2, 0, 0});
+    backend(cache);
+    Shot first = shoot("cold");
+    const auto cold = backend().stats();
+    EXPECT_EQ(cold.rasterised, 2u);
+    EXPECT_EQ(cold.diskCacheHits, 0u);
+
+    backend_.reset();
+    backend(cache);
+    Shot second = shoot("warm");
+    EXPECT_EQ(backend().stats().rasterised, 0u);
+    EXPECT_EQ(backend().stats().diskCacheHits, 2u);
+    ASSERT_TRUE(first.s && second.s);
+    for (auto [x, y] : {std::pair{-3.f, 0.f}, {1.f, 0.f}, {3.f, 0.f}}) EXPECT_TRUE(near(first.world(x, y), second.world(x, y)));
+
+    // A zoom passes through a few size steps, not one raster per frame.
+    ObjectId grow = sprite("grow", "blue", {0, 2, 0});
+    for (int i = 0; i <= 50; ++i) {
+        stage->object(grow)->localScale = {1 + i * 0.02f, 1 + i * 0.02f, 1};
+        backend().render(*stage);
+    }
+    EXPECT_LE(backend().stats().rasterised, 4u);
+}
+
+TEST(SizeBucket, RoundsUpBySmallSteps) {
+    int last = 0;
+    for (float px : {1.f, 16.f, 17.f, 100.f, 101.f, 181.f, 500.f, 1000.f, 2047.f, 3000.f}) {
+        SCOPED_TRACE(px);
+        const int b = sdl::sizeBucket(px);
+        EXPECT_GE(b, std::min(px, 4096.f));
+        EXPECT_LE(b, std::max(16.f, px * 1.42f));
+        EXPECT_GE(b, last);
+        last = b;
+    }
+    EXPECT_EQ(sdl::sizeBucket(100), sdl::sizeBucket(101)) << "nearby sizes share a raster";
+    EXPECT_EQ(sdl::sizeBucket(1e6f), 4096);
+}
+
+// ---- sound ----
+
+// A short silent PCM WAV: enough for the mixer to play, loop and stop.
+fs::path writeWav(const std::string& name, int samples) {
+    const fs::path file = scratch(name + ".wav");
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + samples * 4);
+    out << "WAVEfmt ";
+    u32(16); u16(1); u16(2); u32(44100); u32(44100 * 4); u16(4); u16(16);
+    out << "data";
+    u32(samples * 4);
+    for (int i = 0; i < samples * 2; ++i) u16(0);
+    return file;
+}
+
+TEST_F(SoundTest, SoundSourcesFollowTheCoreOnTheirOwnChannels) {
+    assets.addClip("hum", 10, writeWav("hum", 441000));
+    backend();
+    std::vector<ObjectId> sources;
+    for (int i = 0; i < 20; ++i) {  // more than the mixer's first channels
+        ObjectId id = stage->createObject("s" + std::to_string(i));
+        stage->object(id)->sound.emplace();
+        stage->object(id)->sound->clip = "hum";
+        sources.push_back(id);
+    }
+    auto setAll = [&](SoundSource::State st) {
+        for (ObjectId id : sources) stage->object(id)->sound->state = st;
+        backend().syncAudio(*stage);
+    };
+    setAll(SoundSource::State::Scheduled);
+    EXPECT_EQ(Mix_Playing(-1), 0) << "scheduled is not yet playing";
+    setAll(SoundSource::State::Playing);
+    EXPECT_EQ(Mix_Playing(-1), 20);
+    setAll(SoundSource::State::Paused);
+    EXPECT_EQ(Mix_Paused(-1), 20);
+    setAll(SoundSource::State::Playing);
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_EQ(Mix_Playing(-1), 20);
+
+    // Master volume mutes every channel without stopping it.
+    stage->setMasterVolume(0);
+    backend().syncAudio(*stage);
+    for (int c = 0; c < 20; ++c) EXPECT_EQ(Mix_Volume(c, -1), 0);
+    stage->setMasterVolume(1);
+    stage->object(sources[0])->sound->volume = 0.5f;
+    backend().syncAudio(*stage);
+    EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
+
+    // A switched-off source falls silent; the others go on.
+    stage->setActive(sources[1], false);
+    backend().syncAudio(*stage);
+    EXPECT_EQ(Mix_Playing(-1), 19);
+    setAll(SoundSource::State::Stopped);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(SoundTest, ARestartedSoundPlaysAgainButAFinishedOneStaysQuiet) {
+    assets.addClip("blip", 1, writeWav("blip", 44100));
+    backend();
+    ObjectId id = stage->createObject("blip");
+    SoundSource& s = stage->object(id)->sound.emplace();
+    s.clip = "blip";
+    s.state = SoundSource::State::Playing;
+    s.playCount = 1;
+    backend().syncAudio(*stage);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    Mix_HaltChannel(-1);  // as if the clip ran out before the core noticed
+    backend().syncAudio(*stage);
+    EXPECT_EQ(Mix_Playing(-1), 0) << "the same play is not started twice";
+    stage->object(id)->sound->playCount = 2;
+    backend().syncAudio(*stage);
+    EXPECT_EQ(Mix_Playing(-1), 1) << "a bumped play count restarts it";
+}
+
+// ---- input and services ----
+
+TEST_F(InputTest, InputEventsBecomeTheFrame) {
+    sdl::Backend& b = backend();
+    InputFrame frame;
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    auto key = [&](Uint32 type, SDL_Scancode code) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = code;
+        push(e);
+    };
+
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 100;
+    down.button.y = 200;
+    push(down);
+    ASSERT_TRUE(b.pollInput(frame));
+    EXPECT_TRUE(frame.pointerDown);
+    EXPECT_FLOAT_EQ(frame.pointer.x, 100);
+    EXPECT_FLOAT_EQ(frame.pointer.y, 200);
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    push(up);
+    b.pollInput(frame);
+    EXPECT_FALSE(frame.pointerDown);
+
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 7;
+    finger.tfinger.x = 0.25f;
+    finger.tfinger.y = 0.5f;
+    push(finger);
+    SDL_Event second = finger;
+    second.tfinger.fingerId = 8;
+    second.tfinger.x = 0.9f;
+    push(second);
+    b.pollInput(frame);
+    EXPECT_TRUE(frame.pointerDown);
+    EXPECT_FLOAT_EQ(frame.pointer.x, 320) << "the first finger leads, scaled to the window";
+    EXPECT_FLOAT_EQ(frame.pointer.y, 360);
+    EXPECT_EQ(frame.touches, 2);
+    finger.type = SDL_FINGERUP;
+    push(finger);
+    b.pollInput(frame);
+    EXPECT_FALSE(frame.pointerDown);
+
+    for (SDL_Scancode k : {SDL_SCANCODE_AC_BACK, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_BACKSPACE}) {
+        SCOPED_TRACE(SDL_GetScancodeName(k));
+        key(SDL_KEYDOWN, k);
+        b.pollInput(frame);
+        EXPECT_TRUE(frame.backDown);
+        b.pollInput(frame);
+        EXPECT_TRUE(frame.backDown) << "held until released";
+        key(SDL_KEYUP, k);
+        b.pollInput(frame);
+        EXPECT_FALSE(frame.backDown);
+    }
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_FALSE(b.pollInput(frame));
+}
+
+TEST_F(InputTest, ServicesAnswerFromTheWindowAndOptions) {
+    sdl::BackendOptions options;
+    options.headless = true;
+    options.appIdentifier = "com.example.test";
+    auto b = sdl::Backend::create(options, assets, log);
+    ASSERT_TRUE(b);
+    SystemServices& s = b->services();
+    EXPECT_EQ(s.AppIdentifier(), "com.example.test");
+    EXPECT_FLOAT_EQ(s.ScreenSize().x, 1280);
+    EXPECT_FLOAT_EQ(s.ScreenSize().y, 720);
+    InputFrame frame;
+    EXPECT_TRUE(b->pollInput(frame));
+    s.Quit();
+    EXPECT_FALSE(b->pollInput(frame)) << "quitting closes the loop";
+}
+
+}  // namespace
