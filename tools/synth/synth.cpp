@@ -149,6 +149,13 @@ double marimba(double t, double freq, double decay) {
 
 double midiFreq(double note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
+// Takes the sharp top off noisy clips so nothing hisses in small ears.
+Samples soften(Samples s, double freq) {
+    Biquad a = Biquad::lowpass(freq, 0.7), b = Biquad::lowpass(freq, 0.7);
+    for (double& v : s) v = b(a(v));
+    return s;
+}
+
 // Scales to the common peak and guarantees silent ends.
 Samples finish(Samples s, double edge = 0.004) {
     double length = static_cast<double>(s.size()) / kRate;
@@ -198,7 +205,7 @@ Samples splash() {
     addBubble(s, 0.0, 160, 0.06, 0.6, 1.0);
     for (int k = 0; k < 9; ++k)
         addBubble(s, rng.range(0.04, 0.45), rng.range(900, 2200), rng.range(0.01, 0.02), rng.range(0.1, 0.3));
-    return finish(s);
+    return finish(soften(s, 8000));
 }
 
 // Sugar pouring: a dense rain of tiny bright grains.
@@ -215,7 +222,7 @@ Samples sugar() {
             return gain * f(grainNoise.noise()) * std::sin(kPi * u / grain);
         });
     }
-    return finish(s);
+    return finish(soften(s, 9000));
 }
 
 // Fizzy drink: countless tiny high bubbles over a soft hiss.
@@ -232,7 +239,7 @@ Samples fizz() {
         double fade = envelope(t, length, 0.05, 0.9);
         addBubble(s, t, rng.range(2000, 5500), rng.range(0.002, 0.005), 0.3 * fade * rng.range(0.3, 1.0), 3.0);
     }
-    return finish(s);
+    return finish(soften(s, 8000));
 }
 
 // Bubbles rising in the mixture: round, separate blips.
@@ -332,7 +339,7 @@ Samples crackle() {
         phase += kTwoPi * (1800 - 500 * t / length) / kRate;
         return 0.06 * std::sin(phase) * envelope(t, length, 0.3, 0.5);
     });
-    return finish(s);
+    return finish(soften(s, 7000));
 }
 
 // A cheerful pop: a quick upward blip with a soft puff.
