@@ -25,18 +25,64 @@ Runner::Runner() : Runner(Options()) {}
 Runner::~Runner() = default;
 
 void Runner::start(int buildIndex) { stage_->start(buildIndex); }
-void Runner::step() {}
-void Runner::steps(int frames) {}
-void Runner::runFor(double seconds) {}
-void Runner::press(Vec3 world) {}
-void Runner::move(Vec3 world) {}
-void Runner::release() {}
-void Runner::tap(Vec3 world) {}
-void Runner::tap(std::string_view objectName) {}
-void Runner::holdBack(bool down) {}
-ObjectId Runner::find(std::string_view name) const { return {}; }
-Object* Runner::object(std::string_view name) { return nullptr; }
-Vec3 Runner::position(std::string_view name) const { return {}; }
-bool Runner::active(std::string_view name) const { return false; }
+
+void Runner::step() {
+    stage_->setInput(input_);
+    stage_->step(kStep);
+}
+
+void Runner::steps(int frames) {
+    for (int i = 0; i < frames; ++i) step();
+}
+
+void Runner::runFor(double seconds) {
+    // Whole frames; the slack keeps 1.0 s at 60 steps rather than 61.
+    const double end = stage_->time() + seconds * stage_->timeScale() - 1e-9;
+    while (stage_->time() < end) step();
+}
+
+void Runner::press(Vec3 world) {
+    input_.pointerDown = true;
+    input_.touches = 1;
+    input_.pointer = stage_->worldToScreen(world);
+}
+
+void Runner::move(Vec3 world) { input_.pointer = stage_->worldToScreen(world); }
+
+void Runner::release() {
+    input_.pointerDown = false;
+    input_.touches = 0;
+}
+
+void Runner::tap(Vec3 world) {
+    press(world);
+    step();
+    release();
+    step();
+}
+
+void Runner::tap(std::string_view objectName) { tap(position(objectName)); }
+
+void Runner::holdBack(bool down) { input_.backDown = down; }
+
+ObjectId Runner::find(std::string_view name) const { return stage_->find(name); }
+
+Object* Runner::object(std::string_view name) {
+    ObjectId id = stage_->findAny(name);
+    if (!id) id = stage_->findPath(name);
+    return stage_->object(id);
+}
+
+Vec3 Runner::position(std::string_view name) const {
+    ObjectId id = stage_->findAny(name);
+    if (!id) id = stage_->findPath(name);
+    return stage_->worldPosition(id);
+}
+
+bool Runner::active(std::string_view name) const {
+    ObjectId id = stage_->findAny(name);
+    if (!id) id = stage_->findPath(name);
+    return stage_->activeInHierarchy(id);
+}
 
 }  // namespace stage

@@ -43,6 +43,8 @@ public:
         double due = 0;            // game time this sequence waits for
         uint64_t suspendedFrame = 0;
         bool frameWait = false;    // waiting for the next frame only
+        bool running = false;      // on the call stack right now: must not be destroyed
+        bool cancelled = false;    // stopped while running: dropped once it yields
         Sequence get_return_object() {
             return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
         }
@@ -118,16 +120,24 @@ public:
     // Stops this script's sequences (the object went off or away).
     void StopSequences();
 
+protected:
+    const Script* self() const override { return this; }
+
 private:
     friend class Stage;
     friend struct Wait;
     friend struct NextFrame;
+    void resumeDue();  // the stage's step: resumes the sequences whose wait is over
+    void dropFinished();
     ScriptId id_;
     std::string class_;
     bool enabled_ = true;
     bool awoken_ = false;
+    bool live_ = false;          // OnEnable ran and OnDisable has not yet
     bool started_ = false;
     std::vector<Sequence> sequences_;
+    int resuming_ = 0;           // sequences of this script on the call stack
+    uint64_t updatedFrame_ = 0;  // guards against a second Update in one frame
 };
 
 // ---- Registry --------------------------------------------------------------------

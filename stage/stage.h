@@ -125,6 +125,7 @@ public:
     // sprites
     bool setSprite(ObjectId id, std::string_view spriteName);  // false (and logged) if unknown
     void setSpriteAsset(ObjectId id, std::string_view asset);
+    void playSound(ObjectId id, double delay = 0);  // (re)starts the sound source, maybe later
     const SpriteCollection* collectionOf(const Object& o) const;
 
     // ---- scripts ----
@@ -166,8 +167,37 @@ public:
     ObjectId pressedObject() const { return pressed_; }
 
 private:
-    struct Slot { std::unique_ptr<Object> object; uint32_t generation = 0; };
-    struct DelayedCall { ScriptId owner; std::string operation; double due; uint64_t order; };
+    struct Slot {
+        std::unique_ptr<Object> object;
+        uint32_t generation = 0;
+        const ObjectDef* def = nullptr;  // what it was made from (Spawn copies its scripts' fields)
+    };
+    struct DelayedCall { ScriptId owner; std::string operation; double due; uint64_t order; uint64_t frame; };
+    struct Made {  // one object of a batch being made, with its scripts and their authored defs
+        ObjectId id;
+        const ObjectDef* def = nullptr;
+        std::vector<std::pair<Script*, const ScriptDef*>> scripts;
+    };
+
+    ObjectId makeObject(std::string name, ObjectId parent);
+    ObjectId build(const ObjectDef& def, ObjectId parent, std::vector<Made>& made);
+    void finishBuild(const std::vector<Made>& made, bool presets);  // fields, preset tweens, keep, wake
+    Script* attachScript(Object& o, std::string_view className);
+    void wakeScript(Script& s);
+    void setActiveTree(Object& o, bool on);  // o's hierarchy state changed
+    void detach(Object& o);                  // out of its parent or root list
+    void destroyTree(ObjectId id);
+    void setKeptTree(Object& o, bool kept);
+    ObjectId findIn(const std::vector<ObjectId>& roots, std::string_view name, bool activeOnly) const;
+    ObjectId findPathIn(const std::vector<ObjectId>& roots, std::string_view path) const;
+    ObjectId hitButton(Vec3 worldPoint) const;
+    bool buttonHit(const Object& o, Vec3 worldPoint) const;
+    bool touchHit(const Object& o, Vec3 worldPoint) const;
+    Vec2 toLocal(const Object& o, Vec3 worldPoint) const;  // into the object's unscaled-less frame
+    void sortKey(const Object& o, int& rank, int& order) const;
+    void onActivated(Object& o);   // components that start on wake
+    void onDeactivated(Object& o);
+    std::string sceneLabel() const;
 
     void loadNow(int buildIndex);
     void endScene();
@@ -182,6 +212,12 @@ private:
     void endOfFrame();
     void destroyNow(ObjectId id);
     template <class F> void forEachObject(F&& f);  // tree order, scene then kept
+    template <class F> void visitAll(ObjectId id, F& f);
+    template <class F> void walkActive(F&& f);     // the same, skipping switched-off branches
+    template <class F> void visitActive(ObjectId id, F& f);
+    struct Xf { Vec3 pos; float rot = 0; Vec3 scale{1, 1, 1}; };
+    Xf worldXf(const Object& o) const;
+    std::vector<std::unique_ptr<ObjectDef>> ownedDefs_;  // copies of defs made at run time
 
     Config config_;
     std::vector<Slot> slots_;
