@@ -158,6 +158,8 @@ void emit(ParticleEmitter& e, Rng& rng, Vec3 origin, int count) {
 }  // namespace
 
 void StartParticles(ParticleEmitter& e) {
+    // Small authored seeds (1, 2, ...) would start xorshift near zero: spread them first.
+    e.seed = Rng(e.seed).state;
     e.playing = true;
     e.elapsed = 0;
     e.emitCarry = 0;
@@ -216,7 +218,8 @@ void AdvanceParticles(Stage& stage, Object& object, float dt) {
         e.elapsed += slice;
         left -= slice;
         e.emitCarry += e.rate * slice;
-        const int byRate = static_cast<int>(e.emitCarry);
+        // A hair of slack so float steps that sum to a whole second give the whole count.
+        const int byRate = static_cast<int>(e.emitCarry + 1e-4f);
         e.emitCarry -= byRate;
         emit(e, rng, origin, byRate);
         while (e.nextBurst < e.bursts.size() && e.bursts[e.nextBurst].time <= e.elapsed + 1e-6f) {
