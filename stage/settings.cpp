@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <set>
 #include <system_error>
 
 #include "stage/services.h"
@@ -237,6 +238,7 @@ struct SqliteSettings::Impl {
     MemorySettings memory;
     Logger* log = nullptr;
     Statement get, setInt, setText, clear, all;
+    std::set<std::string> reported;
 
     Impl(sqlite3* handle, Logger& logger) : db(handle), log(&logger) {
         if (!db) return;
@@ -251,10 +253,11 @@ struct SqliteSettings::Impl {
         if (db) sqlite3_close_v2(db);
     }
 
-    // Runs a write to the end; each one is its own transaction, committed here.
+    // Runs a write to the end; each one is its own transaction, committed here. A full
+    // disk would fail every write: each distinct failure is reported once.
     void run(sqlite3_stmt* stmt, std::string_view what) {
         int rc = sqlite3_step(stmt);
-        if (rc != SQLITE_DONE && log)
+        if (rc != SQLITE_DONE && log && reported.insert(sqlite3_errmsg(db)).second)
             log->error("settings: cannot write " + std::string(what) + " (" + sqlite3_errmsg(db) + ")");
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);

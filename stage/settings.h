@@ -44,6 +44,7 @@ private:
 // and the game goes on with defaults in a fresh file.
 class SqliteSettings : public SettingsStore {
 public:
+    // `log` must outlive the store: later write failures are reported there too.
     static std::unique_ptr<SqliteSettings> open(const std::filesystem::path& dataDir, Logger& log);
     ~SqliteSettings() override;
 
