@@ -97,6 +97,12 @@ Vec3 valueAt(const TweenSpec& spec, Vec3 start, Vec3 end, double p) {
 
 // ---- TweenRef ----------------------------------------------------------------------
 
+TweenRef::TweenRef(Stage* stage, uint64_t id) : stage_(stage), id_(id) {
+    if (!stage_) return;
+    stage_->tweens().attach(stage_);
+    stage_->tweens().showEndNow(id_);
+}
+
 TweenRef& TweenRef::delay(float seconds) {
     if (TweenState* t = stage_ ? stage_->tweens().get(id_) : nullptr) t->spec.delay = seconds;
     return *this;
@@ -144,16 +150,15 @@ uint64_t TweenSystem::add(ObjectId target, const TweenSpec& spec, ScriptId owner
     t.owner = owner;
     t.phase = TweenState::Phase::Running;
     t.fresh = !updating_;
-    // A zero-length tween shows its end value at once; its on-done waits for the update.
-    if (stage_ && spec.duration <= 0 && spec.delay <= 0) {
-        if (Object* o = stage_->object(target)) {
-            Vec3 end = spec.to;
-            if (spec.relative) end = readValue(*stage_, *o, spec) + spec.to;
-            writeValue(*stage_, *o, spec, end);
-        }
-    }
     (updating_ ? added_ : tweens_).push_back(std::move(t));
+    showEndNow(nextId_ - 1);
     return nextId_ - 1;
+}
+
+void TweenSystem::showEndNow(uint64_t id) {
+    TweenState* t = stage_ ? get(id) : nullptr;
+    if (!t || t->begun || t->preset || t->spec.duration > 0 || t->spec.delay > 0 || t->spec.relative) return;
+    if (Object* o = stage_->object(t->target)) writeValue(*stage_, *o, t->spec, t->spec.to);
 }
 
 uint64_t TweenSystem::addPreset(ObjectId target, const TweenSpec& spec, std::string group, bool autoPlay,

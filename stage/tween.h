@@ -42,7 +42,8 @@ struct TweenSpec {
 class TweenRef {
 public:
     TweenRef() = default;
-    TweenRef(Stage* stage, uint64_t id) : stage_(stage), id_(id) {}
+    // Also lets a zero-length tween show its end value before the call returns.
+    TweenRef(Stage* stage, uint64_t id);
 
     TweenRef& delay(float seconds);
     TweenRef& ease(Ease e);

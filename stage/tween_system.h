@@ -37,6 +37,9 @@ public:
     // With the stage known, a zero-length tween takes its value in the call that makes it.
     explicit TweenSystem(Stage* stage = nullptr) : stage_(stage) {}
     void attach(Stage* stage) { stage_ = stage; }
+    // A zero-length tween that has not begun shows its end value now (its on-done
+    // still waits for the next update).
+    void showEndNow(uint64_t id);
 
     // A code-made tween, running from now.
     uint64_t add(ObjectId target, const TweenSpec& spec, ScriptId owner);

@@ -45,6 +45,7 @@ protected:
         s.duration = duration;
         s.ease = ease;
         const uint64_t tid = tweens().add(id, s, owner);
+        if (owner) TweenRef(&stage(), tid).onDone("done");
         return tid;
     }
     float x(ObjectId id) { return obj(id).localPosition.x; }
