@@ -595,13 +595,14 @@ PresetTween readTween(const Reader& r, const YAML::Node& n) {
     }
     if (!kind) r.fail(n, "a tween needs one of " + joined(kTweenKinds));
 
-    // Single-number kinds keep their value in x, except rotation, which is about z.
+    // Single-number kinds keep their value in x; a rotation is degrees about z, or
+    // [x, y, z] as on the object.
     const std::string& k = kind->key;
-    bool single = k == "moveX" || k == "moveY" || k == "fade" || k == "rotate";
+    bool single = k == "moveX" || k == "moveY" || k == "fade";
     auto readValue = [&](const YAML::Node& v, float z) {
+        if (k == "rotate") return r.rotation(v);
         if (!single) return r.vec3(v, z);
-        float x = r.number(v);
-        return k == "rotate" ? Vec3{0, 0, x} : Vec3{x, 0, 0};
+        return Vec3{r.number(v), 0, 0};
     };
     if (k == "move") s.property = TweenProperty::Position;
     else if (k == "moveX") s.property = TweenProperty::PositionX;

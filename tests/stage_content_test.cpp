@@ -181,6 +181,7 @@ TEST_F(ContentTest, FixtureContentLoadsEveryComponent) {
     EXPECT_TRUE(spin.autoPlay);
     EXPECT_EQ(spin.spec.property, TweenProperty::Rotation);
     EXPECT_FLOAT_EQ(spin.spec.to.z, 10);
+    EXPECT_EQ(spin.spec.from, (Vec3{0, 0, -4}));
     EXPECT_EQ(spin.spec.loops, -1);
     EXPECT_EQ(spin.spec.loopMode, LoopMode::Yoyo);
     EXPECT_EQ(spin.spec.ease, Ease::InOutSine);
