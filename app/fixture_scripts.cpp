@@ -11,7 +11,7 @@ namespace {
 class FixtureButton final : public stage::Script {
 public:
     int taps = 0;
-    std::string prize = "prize";
+    stage::ObjectId prize;  // set in the scene: it starts switched off, so Find cannot see it
 
     static void Describe(stage::ScriptClass<FixtureButton>& c) {
         c.op("tapped", &FixtureButton::tapped).field("taps", &FixtureButton::taps).field("prize", &FixtureButton::prize);

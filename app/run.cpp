@@ -99,6 +99,7 @@ std::filesystem::path FindShareRoot() {
 }
 
 int Run(const Options& options) {
+    const auto launched = Clock::now();
     stage::Logger log;
     log.addSink([](stage::Logger::Level, std::string_view text) {
         std::cerr << text << "\n";
@@ -210,7 +211,6 @@ int Run(const Options& options) {
         }
     };
 
-    const auto launched = Clock::now();
     stage.start(startIndex);
     takeDue();
 
@@ -219,6 +219,10 @@ int Run(const Options& options) {
     auto last = Clock::now();
     while (true) {
         if (options.seconds && stage.time() + kSlack >= *options.seconds) break;
+        // A headless replay with no time limit ends with its last event and capture.
+        if (options.headless && player && !options.seconds && player->finished() && shots.empty() &&
+            dumps.empty())
+            break;
         if (!backend->pollInput(live)) break;  // the window closed
 
         stage::InputFrame in = live;
@@ -259,7 +263,8 @@ int Run(const Options& options) {
         stage.setInput(in);
         stage.step(dt);
         backend->syncAudio(stage);
-        if (!options.headless) backend->render(stage);
+        // Headless runs draw only the first frame, so start-up is measured to a real picture.
+        if (!options.headless || firstFrame) backend->render(stage);
         if (firstFrame) {
             firstFrame = false;
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();

@@ -72,7 +72,7 @@ std::string objectJson(const Stage& stage, ObjectId id) {
     bool picture = o->sprite || o->image;
     j.add("alpha", picture ? JsonNumber(stage.worldAlpha(id)) : "null");
     if (o->sprite) {
-        j.add("sprite", JsonQuote(o->sprite->sprite))
+        j.add("sprite", o->sprite->sprite.empty() ? "null" : JsonQuote(o->sprite->sprite))
             .add("asset", JsonQuote(o->sprite->asset))
             .add("drawn", boolean(o->sprite->drawn))
             .add("sortingOrder", std::to_string(o->sprite->order));

@@ -220,11 +220,13 @@ bool ReplayPlayer::startEvent(const ReplayEvent& e, const Stage& stage, double n
     auto gesture = [&](Vec2 from, Vec2 to, double seconds) {
         gesture_ = Gesture{e.kind, now, seconds, from, to, false, frames_};
         rawDown_ = false;
+        pressStarted_ = true;
     };
     switch (e.kind) {
     case Kind::Down:
         gesture_.reset();
         rawDown_ = true;
+        pressStarted_ = true;
         rawPointer_ = e.from;
         break;
     case Kind::Move:
@@ -289,6 +291,7 @@ bool ReplayPlayer::startEvent(const ReplayEvent& e, const Stage& stage, double n
 InputFrame ReplayPlayer::next(const Stage& stage, Actions& actions) {
     const double now = stage.time();
     ++frames_;
+    pressStarted_ = false;
 
     // Events due by now, in order; a wait line holds the rest back until it holds.
     while (next_ < events_.size() && !actions.failure && !actions.quit) {
@@ -320,7 +323,14 @@ InputFrame ReplayPlayer::next(const Stage& stage, Actions& actions) {
     InputFrame frame;
     Vec2 world = rawPointer_;
     bool down = rawDown_;
-    if (gesture_) {
+    // A press that follows a press in the same frame: let go for one frame first, so
+    // the game sees two presses and not one long one.
+    const bool upFirst = pressStarted_ && lastDown_;
+    if (upFirst && gesture_) gesture_->startFrame = frames_ + 1;
+    if (upFirst) {
+        world = lastWorld_;
+        down = false;
+    } else if (gesture_) {
         Gesture& g = *gesture_;
         double t = g.seconds > 0 ? (now - g.start) / g.seconds : 1;
         if (g.released) {
@@ -329,13 +339,15 @@ InputFrame ReplayPlayer::next(const Stage& stage, Actions& actions) {
             down = false;
             gesture_.reset();
             rawPointer_ = world;
-        } else if (t + kSlack >= 1 && frames_ > g.startFrame + 1) {
+        } else if (t + kSlack >= 1 && frames_ > g.startFrame) {
             // The last pressed frame sits exactly on the end point.
             world = g.to;
             down = true;
             g.released = true;
         } else {
-            world = frames_ == g.startFrame + 1 ? g.from : lerp(g.from, g.to, std::clamp(t, 0.0, 1.0));
+            if (frames_ == g.startFrame) g.start = now;  // a deferred press starts late
+            t = g.seconds > 0 ? (now - g.start) / g.seconds : 1;
+            world = frames_ == g.startFrame ? g.from : lerp(g.from, g.to, std::clamp(t, 0.0, 1.0));
             down = true;
             if (g.seconds <= 0) g.released = true;  // a tap: down one frame, up the next
         }
@@ -344,6 +356,8 @@ InputFrame ReplayPlayer::next(const Stage& stage, Actions& actions) {
         if (now + kSlack < *backUntil_ || frames_ == backFrame_) frame.backDown = true;
         else backUntil_.reset();
     }
+    lastDown_ = down;
+    lastWorld_ = world;
     frame.pointerDown = down;
     frame.touches = down ? 1 : 0;
     frame.pointer = stage.worldToScreen(Vec3{world.x, world.y, 0});

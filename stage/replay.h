@@ -81,6 +81,9 @@ private:
     std::optional<double> backUntil_;
     uint64_t backFrame_ = 0;  // held at least the frame it began
     bool rawDown_ = false;
+    bool pressStarted_ = false;  // a press began in this frame
+    bool lastDown_ = false;      // the frame given last time
+    Vec2 lastWorld_;
     Vec2 rawPointer_;  // world
     uint64_t frames_ = 0;
 };
