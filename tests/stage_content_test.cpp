@@ -313,6 +313,7 @@ const BadFile kBadFiles[] = {
      "unknown key \"sprit\" in object; allowed: name, use, position"},
     {"unknown component field", "scene: jelly\nobjects:\n  - name: a\n    touch: { rect: [1, 1], radius: 2 }\n", 4,
      28, "unknown key \"radius\" in touch"},
+    {"key given twice", "scene: jelly\nobjects:\n  - name: a\n    name: b\n", 4, 5, "key \"name\" given twice"},
     {"missing name", "scene: jelly\nobjects:\n  - position: [0, 0]\n", 3, 5, "missing key \"name\""},
     {"missing scene key", "objects: []\n", 1, 1, "missing key \"scene\""},
     {"not a number", "scene: jelly\nobjects:\n  - name: a\n    sprite: { asset: kitchen/bowl, alpha: half }\n", 4,
