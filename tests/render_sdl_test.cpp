@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
 #include "stage/content.h"
 #include "stage/script.h"
@@ -38,11 +39,21 @@ std::string show(Rgb c) {
     return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
 }
 
+fs::path scratchDir() { return fs::temp_directory_path() / ("sweetlab_render_" + std::to_string(::getpid())); }
+
 fs::path scratch(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("sweetlab_render_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir / name;
+    fs::create_directories(scratchDir());
+    return scratchDir() / name;
 }
+
+// Screenshots and clips of a run go when the run ends.
+struct ScratchCleanup : ::testing::Environment {
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(scratchDir(), ec);
+    }
+};
+[[maybe_unused]] auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
 // A screenshot read back into memory.
 struct Shot {

@@ -131,6 +131,10 @@ public:
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                painter_->dropTextures();  // made again on the next frame, from the disk cache
+                break;
             case SDL_KEYDOWN:
                 if (isBackKey(e.key.keysym.scancode)) backKeys_ |= 1u << backBit(e.key.keysym.scancode);
                 if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) toggleFullScreen();
