@@ -1,10 +1,24 @@
 #include "flow/game.h"
 #include "stage/script.h"
+#include "widgets/bg_sound.h"
+#include "widgets/click_particle.h"
+#include "widgets/glide.h"
+#include "widgets/toggle_sprite.h"
+#include "widgets/utility.h"
 
 namespace game {
 
 void RegisterWidgetScripts(stage::ScriptRegistry& registry) {
-    (void)registry;
+    // Registering the scripts begins a run: the once-per-run move is due again.
+    GlideMoveHelperSplash::ResetRun();
+    Utility::ResetRun();
+
+    registry.add<GlideRotateHelperSplash>("GlideRotateHelperSplash");
+    registry.add<GlideScaleHelperSplash>("GlideScaleHelperSplash");
+    registry.add<GlideMoveHelperSplash>("GlideMoveHelperSplash");
+    registry.add<Click_Particle_Script>("Click_Particle_Script");
+    registry.add<Toggle_Sprite>("Toggle_Sprite");
+    registry.add<BgSoundScript>("BgSoundScript");
 }
 
 }  // namespace game

@@ -1,0 +1,159 @@
+#include "widgets/glide.h"
+
+#include <array>
+#include <string_view>
+
+namespace game {
+
+using stage::NamedEaseType;
+using stage::NamedLoopType;
+using stage::NamedTweenArgs;
+
+namespace {
+
+constexpr std::array<std::string_view, stage::kNamedEaseCount> kEaseNames = {
+    "easeInQuad",    "easeOutQuad",    "easeInOutQuad",  "easeInCubic",   "easeOutCubic",
+    "easeInOutCubic", "easeInQuart",   "easeOutQuart",   "easeInOutQuart", "easeInQuint",
+    "easeOutQuint",  "easeInOutQuint", "easeInSine",     "easeOutSine",   "easeInOutSine",
+    "easeInExpo",    "easeOutExpo",    "easeInOutExpo",  "easeInCirc",    "easeOutCirc",
+    "easeInOutCirc", "linear",         "spring",         "easeInBounce",  "easeOutBounce",
+    "easeInOutBounce", "easeInBack",   "easeOutBack",    "easeInOutBack", "easeInElastic",
+    "easeOutElastic", "easeInOutElastic", "punch",
+};
+constexpr std::array<std::string_view, 3> kLoopNames = {"none", "loop", "pingPong"};
+
+// A field given as a number in [0, count) or as one of the names.
+template <class E, size_t N>
+std::optional<std::string> setNamed(E& out, const stage::Value& v, const std::array<std::string_view, N>& names,
+                                    std::string_view what) {
+    if (!v.isScalar()) return std::string(what) + ": expected a name or a number";
+    if (auto n = v.asInt()) {
+        if (*n < 0 || *n >= int(N))
+            return std::string(what) + ": " + v.text() + " is out of range 0.." + std::to_string(N - 1);
+        out = static_cast<E>(*n);
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < N; ++i)
+        if (names[i] == v.text()) {
+            out = static_cast<E>(i);
+            return std::nullopt;
+        }
+    return "unknown " + std::string(what) + " \"" + v.text() + "\"";
+}
+
+}  // namespace
+
+std::optional<NamedEaseType> NamedEaseFromText(const std::string& text) {
+    NamedEaseType e{};
+    if (setNamed(e, stage::Value::scalar(text), kEaseNames, "ease type")) return std::nullopt;
+    return e;
+}
+
+std::optional<NamedLoopType> NamedLoopFromText(const std::string& text) {
+    NamedLoopType l{};
+    if (setNamed(l, stage::Value::scalar(text), kLoopNames, "loop type")) return std::nullopt;
+    return l;
+}
+
+// ---- GlideRotateHelperSplash ----
+
+void GlideRotateHelperSplash::Start() { PlayTween(); }
+
+void GlideRotateHelperSplash::PlayTween() {
+    NamedTweenArgs a;
+    a.property = NamedTweenArgs::Property::Rotation;
+    a.x = EndingRotation.x;
+    a.y = EndingRotation.y;
+    a.z = EndingRotation.z;
+    a.time = time;
+    a.easetype = EaseType;
+    a.delay = delay;
+    a.looptype = loopType;
+    a.from = toTransform == RotateToTransform::RotateFrom;
+    NamedTween(object(), a);
+}
+
+// ---- GlideScaleHelperSplash ----
+
+void GlideScaleHelperSplash::Start() { PlayTween(); }
+
+void GlideScaleHelperSplash::PlayTween() {
+    NamedTweenArgs a;
+    a.property = NamedTweenArgs::Property::Scale;
+    a.x = EndPoint.x;
+    a.y = EndPoint.y;
+    a.time = time;
+    a.easetype = EaseType;
+    a.delay = delay;
+    a.looptype = loopType;
+    a.from = toTransform == ScaleToTransform::ScaleFrom;
+    NamedTween(object(), a);
+}
+
+// ---- GlideMoveHelperSplash ----
+
+NamedTweenArgs GlideMoveHelperSplash::moveArgs(float x, float y, bool withLoop) const {
+    NamedTweenArgs a;
+    a.property = NamedTweenArgs::Property::Position;
+    a.x = x;
+    a.y = y;  // z is never given: the object keeps its depth
+    a.time = time;
+    a.easetype = EaseType;
+    a.delay = delay;
+    if (withLoop) a.looptype = loopType;
+    a.from = toTransform == MoveToTransform::MoveFrom;
+    return a;
+}
+
+void GlideMoveHelperSplash::Start() {
+    if (!playOnce) PlayTween();
+}
+
+void GlideMoveHelperSplash::PlayTween() { NamedTween(object(), moveArgs(EndPoint.x, EndPoint.y, true)); }
+
+void GlideMoveHelperSplash::Update() {
+    if (playTweenForOnce) {
+        StartSequence(PlayTweenForOnce());
+        playTweenForOnce = false;
+    }
+}
+
+// The once-only move: to the end point, then a second, looping-free tween to
+// wherever the first one left the object.
+stage::Sequence GlideMoveHelperSplash::PlayTweenForOnce() {
+    NamedTween(object(), moveArgs(EndPoint.x, EndPoint.y, false));
+    co_await stage::Wait(time);
+    const stage::Vec3 now = GetPosition(object());
+    NamedTween(object(), moveArgs(now.x, now.y, false));
+}
+
+}  // namespace game
+
+namespace stage::fields {
+
+template <>
+std::optional<std::string> set<NamedEaseType>(NamedEaseType& out, const Value& v, FieldContext&) {
+    return game::setNamed(out, v, game::kEaseNames, "ease type");
+}
+
+template <>
+std::optional<std::string> set<NamedLoopType>(NamedLoopType& out, const Value& v, FieldContext&) {
+    return game::setNamed(out, v, game::kLoopNames, "loop type");
+}
+
+template <>
+std::optional<std::string> set<game::RotateToTransform>(game::RotateToTransform& out, const Value& v, FieldContext&) {
+    return game::setNamed(out, v, std::array<std::string_view, 2>{"RotateTo", "RotateFrom"}, "direction");
+}
+
+template <>
+std::optional<std::string> set<game::ScaleToTransform>(game::ScaleToTransform& out, const Value& v, FieldContext&) {
+    return game::setNamed(out, v, std::array<std::string_view, 2>{"ScaleTo", "ScaleFrom"}, "direction");
+}
+
+template <>
+std::optional<std::string> set<game::MoveToTransform>(game::MoveToTransform& out, const Value& v, FieldContext&) {
+    return game::setNamed(out, v, std::array<std::string_view, 2>{"MoveTo", "MoveFrom"}, "direction");
+}
+
+}  // namespace stage::fields
