@@ -1,0 +1,98 @@
+// Back key and finish-stage handovers of every scene.
+#include "flow/scene_flow.h"
+#include "flow_fixture.h"
+
+using flow_test::GameRun;
+
+namespace {
+
+struct BackCase {
+    std::string_view scene;
+    std::string_view expect;  // after one frame with the key down
+};
+
+const BackCase kBackCases[] = {
+    {"splash", "splash"},  // no rule
+    {"Scene1", "Scene1"},  // acts on the release, not the press
+    {"selection", "Scene1"},
+    {"jelly", "Scene1"}, {"lollipop", "Scene1"}, {"chocolate", "Scene1"},
+    {"jellymoulding", "jelly"}, {"moulding", "lollipop"}, {"chocolatemoulding", "chocolate"},
+    {"jellyfreezing", "jellymoulding"}, {"freezing", "moulding"}, {"chocolatefreezing", "chocolatemoulding"},
+    {"jellydecoration", "jellyfreezing"}, {"decoration", "freezing"}, {"chocolatedecoration", "chocolatefreezing"},
+    {"eatjelly", "jellydecoration"}, {"eatcandy", "decoration"}, {"eatchocolate", "chocolatedecoration"},
+};
+
+}  // namespace
+
+TEST(BackKey, EverySceneFollowsItsRule) {
+    for (const BackCase& c : kBackCases) {
+        SCOPED_TRACE(std::string(c.scene));
+        GameRun run;
+        if (c.scene == "splash") run.runner().start(0), run.runner().step();
+        else run.enter(c.scene);
+        ASSERT_EQ(run.scene(), c.scene);
+        run.backFrames(1);
+        EXPECT_EQ(run.scene(), c.expect);
+        EXPECT_EQ(run.errors(), flow_test::kNoErrors);
+    }
+}
+
+TEST(BackKey, SelectionTakesTheMusicAlongAndTheMenuBringsItsOwn) {
+    GameRun run;
+    run.enter("selection");
+    const stage::ObjectId music = run.stage().find("BGS");
+    ASSERT_TRUE(music);
+    run.backFrames(1);
+    EXPECT_EQ(run.scene(), "Scene1");
+    EXPECT_EQ(run.stage().object(music), nullptr);
+    const stage::ObjectId fresh = run.stage().find("BGS");
+    ASSERT_TRUE(fresh);
+    run.runner().step();
+    EXPECT_TRUE(run.stage().object(fresh)->sound->state != stage::SoundSource::State::Stopped);
+}
+
+// A long press walks back one stage a frame, leaves the chain at the mixing scene and
+// stops at the main menu, where only the release counts.
+TEST(BackKey, HeldKeyWalksFromTheEatingSceneToTheMenu) {
+    GameRun run;
+    run.enter("eatchocolate");
+    std::vector<std::string> seen;
+    run.runner().holdBack(true);
+    for (int i = 0; i < 10; ++i) {
+        run.runner().step();
+        if (seen.empty() || seen.back() != run.scene()) seen.push_back(run.scene());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"chocolatedecoration", "chocolatefreezing", "chocolatemoulding",
+                                               "chocolate", "Scene1"}));
+    EXPECT_FALSE(run.active("ratePanel"));
+    run.runner().holdBack(false);
+    run.runner().step();
+    EXPECT_TRUE(run.active("ratePanel"));  // the release: one action
+}
+
+TEST(FinishStage, StarsThenTheNextStageASecondLater) {
+    for (const auto& r : game::kStageRules) {
+        if (r.next.empty()) continue;
+        SCOPED_TRACE(std::string(r.script));
+        GameRun run;
+        run.enter(r.script);
+        run.tap("next");
+        EXPECT_TRUE(run.stage().object(run.stage().find("star"))->particles->playing);
+        run.runner().runFor(0.9);
+        EXPECT_EQ(run.scene(), r.script);
+        run.runner().runFor(0.15);
+        EXPECT_EQ(run.scene(), r.next);
+    }
+}
+
+TEST(FinishStage, BackKeyDuringTheWaitWinsAndTheWaitEndsWithTheScene) {
+    GameRun run;
+    run.enter("moulding");
+    run.call("moulding", "next");
+    run.call("moulding", "next");  // twice: both ask for the same stage
+    run.runner().runFor(0.5);
+    run.backFrames(1);
+    EXPECT_EQ(run.scene(), "lollipop");
+    run.runner().runFor(1.5);
+    EXPECT_EQ(run.scene(), "lollipop");
+}

@@ -1,0 +1,102 @@
+// The whole game on the headless runner: our real content, art and sounds, the game's
+// scripts, and a fresh run-wide state for every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flow/game.h"
+#include "stage/ads.h"
+#include "stage/runner.h"
+#include "stage/stage.h"
+
+namespace flow_test {
+
+// Extra scripts a test can place on objects at run time.
+using ExtraScripts = void (*)(stage::ScriptRegistry&);
+
+class GameRun {
+public:
+    explicit GameRun(stage::SettingsStore* settings = nullptr, ExtraScripts extra = nullptr) {
+        game::ResetRunState();
+        stage::Runner::Options o;
+        o.registerScripts = [extra](stage::ScriptRegistry& r) {
+            game::RegisterGameScripts(r);
+            if (extra) extra(r);
+        };
+        o.settings = settings;
+        o.ads = &ads;
+        runner_ = std::make_unique<stage::Runner>(std::move(o));
+        runner_->assets().scan(std::filesystem::path(SWEETLAB_SOURCE_DIR) / "assets",
+                               std::filesystem::path(SWEETLAB_BUILD_DIR) / "share/sweetlab/sounds");
+        runner_->content().load(std::filesystem::path(SWEETLAB_SOURCE_DIR) / "content", runner_->registry(),
+                                runner_->assets());
+    }
+
+    stage::Runner& runner() { return *runner_; }
+    stage::Stage& stage() { return runner_->stage(); }
+    stage::SettingsStore& settings() { return runner_->settings(); }
+    stage::RecordingServices& services() { return runner_->services(); }
+    const std::string& scene() { return stage().sceneName(); }
+
+    // The main menu first, so that what it brings along (the music, the addresses) is
+    // there, then the named scene.
+    void enter(std::string_view sceneName) {
+        runner_->start(1);
+        runner_->step();
+        if (sceneName == "Scene1") return;
+        load(sceneName);
+    }
+    // Goes on to another scene from wherever the run is.
+    // The load lands at the end of one frame; the new scene starts in the next.
+    void load(std::string_view sceneName) {
+        stage().requestLoad(sceneName);
+        runner_->steps(2);
+    }
+
+    void backFrames(int frames) {
+        runner_->holdBack(true);
+        runner_->steps(frames);
+        runner_->holdBack(false);
+    }
+    // A back key pressed and let go: down for one frame, up the next.
+    void backPress() {
+        backFrames(1);
+        runner_->step();
+    }
+    // Taps the object at this path where it is drawn now, down one frame, up the next.
+    void tap(std::string_view path) {
+        const stage::ObjectId id = stage().findPath(path);
+        ASSERT_TRUE(id) << "no object " << path;
+        runner_->tap(stage().worldPosition(id));
+    }
+    bool active(std::string_view path) { return stage().activeInHierarchy(stage().findPath(path)); }
+    stage::Object* object(std::string_view path) { return stage().object(stage().findPath(path)); }
+    // Calls an operation of the named script class in the current scene, as a button would.
+    void call(std::string_view scriptClass, std::string_view operation) {
+        stage::Script* s = stage().findScript(scriptClass);
+        ASSERT_NE(s, nullptr) << scriptClass;
+        stage().invoke(*s, operation);
+    }
+    bool logged(std::string_view fragment) { return runner_->log().contains(fragment); }
+    std::vector<std::string> errors() {
+        std::vector<std::string> out;
+        for (const auto& l : runner_->log().lines())
+            if (l.level == stage::Logger::Level::Error) out.push_back(l.text);
+        return out;
+    }
+
+    stage::FakeAds ads;
+
+private:
+    std::unique_ptr<stage::Runner> runner_;
+};
+
+inline const std::vector<std::string> kNoErrors;
+
+}  // namespace flow_test

@@ -1,0 +1,103 @@
+// The pause panel: its close and its delayed scene changes.
+#include "ads/ads_ids.h"
+#include "flow_fixture.h"
+
+using flow_test::GameRun;
+
+TEST(PausePanel, LeavingClosesAtOnceAndChangesTheSceneASecondLater) {
+    struct Case { std::string_view scene, button, expect; };
+    const Case cases[] = {
+        {"jelly", "home", "Scene1"},
+        {"jelly", "back", "selection"},          // the scene before it in the build order
+        {"lollipop", "back", "eatjelly"},        // ... which for a later chain is another eating scene
+        {"decoration", "back", "freezing"},
+        {"chocolatemoulding", "restart", "chocolatemoulding"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " " + std::string(c.button));
+        GameRun run;
+        run.enter(c.scene);
+        const stage::ObjectId before = run.stage().find("sweet");
+        const stage::ObjectId music = run.stage().find("BGS");
+        run.tap("pause");
+        ASSERT_TRUE(run.active("pausePanel"));
+        run.settings().setInt("pause", 3);
+        run.tap(std::string("pausePanel/") + std::string(c.button));
+        run.runner().runFor(0.05);
+        EXPECT_TRUE(run.active("pausePanel"));
+        run.runner().runFor(0.15);
+        EXPECT_FALSE(run.active("pausePanel"));
+        EXPECT_EQ(run.settings().getInt("pause"), 0);
+        run.runner().runFor(0.7);
+        EXPECT_EQ(run.scene(), c.scene);
+        EXPECT_EQ(run.stage().find("sweet"), before);
+        run.runner().runFor(0.15);
+        EXPECT_EQ(run.scene(), c.expect);
+        EXPECT_NE(run.stage().find("sweet"), before);  // a restart starts from scratch
+        EXPECT_TRUE(run.stage().object(music));        // no path here removes the music
+    }
+}
+
+TEST(PausePanel, ResumeClosesAndPutsTimeBackToNormal) {
+    GameRun run;
+    run.enter("chocolatedecoration");
+    run.tap("pause");
+    run.stage().setTimeScale(0.5f);
+    run.tap("pausePanel/resume");
+    run.runner().runFor(0.5);
+    EXPECT_FALSE(run.active("pausePanel"));
+    EXPECT_EQ(run.stage().timeScale(), 1);
+    EXPECT_EQ(run.scene(), "chocolatedecoration");
+}
+
+TEST(PausePanel, HomeThenRestartWithinTheWaitGoesHome) {
+    GameRun run;
+    run.enter("freezing");
+    run.tap("pause");
+    run.tap("pausePanel/home");
+    run.runner().runFor(0.1);
+    run.call("Paused_Menu", "Restart_Fun");  // the panel is already on its way out
+    run.runner().runFor(0.95);
+    EXPECT_EQ(run.scene(), "Scene1");
+    run.runner().runFor(1.5);
+    EXPECT_EQ(run.scene(), "Scene1");
+}
+
+TEST(PausePanel, SoundButtonsSwapAndTheMenuWakesMuted) {
+    GameRun run;
+    run.enter("jellyfreezing");
+    run.tap("pause");
+    EXPECT_FALSE(run.active("pausePanel/soundOn"));
+    run.tap("pausePanel/soundOff");
+    EXPECT_EQ(run.stage().masterVolume(), 0);
+    EXPECT_EQ(run.settings().getInt("sounds"), 0);
+    EXPECT_TRUE(run.active("pausePanel/soundOn"));
+    EXPECT_FALSE(run.active("pausePanel/soundOff"));
+    run.tap("pausePanel/home");
+    run.runner().runFor(1.1);
+    ASSERT_EQ(run.scene(), "Scene1");
+    EXPECT_EQ(run.object("sound")->sprite->asset, "ui/sound_off");
+    EXPECT_EQ(run.stage().masterVolume(), 0);
+
+    run.load("jellyfreezing");
+    run.tap("pause");
+    run.call("Paused_Menu", "Disable_sounds");
+    run.tap("pausePanel/soundOn");
+    EXPECT_EQ(run.stage().masterVolume(), 1);
+    EXPECT_EQ(run.settings().getInt("sounds"), 1);
+    EXPECT_FALSE(run.active("pausePanel/soundOn"));
+}
+
+TEST(PausePanel, RateAndMoreGamesOpenTheConfiguredAddresses) {
+    GameRun run;
+    run.enter("eatcandy");
+    run.tap("pause");
+    run.tap("pausePanel/rate");
+    EXPECT_EQ(run.settings().getInt("RateUs"), 1);
+    run.tap("pausePanel/moreGames");
+    run.runner().runFor(0.4);
+    EXPECT_EQ(run.services().opened, std::vector<std::string>{game::AdsIds::appId});
+    run.runner().runFor(0.15);
+    EXPECT_EQ(run.services().opened, (std::vector<std::string>{game::AdsIds::appId, game::AdsIds::moreGames}));
+    EXPECT_TRUE(run.active("pausePanel"));  // neither closes the panel
+}

@@ -1,0 +1,139 @@
+// The rate prompt's counted starts, the call-out's parity across runs, the bite flag.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ads/ads_ids.h"
+#include "flow/game_manager.h"
+#include "flow_fixture.h"
+
+using flow_test::GameRun;
+using game::GameManager;
+
+namespace {
+
+// Starts scenes that carry the prompt one after another and says on which it showed.
+std::vector<bool> PromptShownPerStart(GameRun& run, int starts) {
+    const std::string_view scenes[] = {"selection", "jelly", "lollipop", "chocolate"};
+    std::vector<bool> shown;
+    for (int i = 0; i < starts; ++i) {
+        run.load(scenes[i % 4]);
+        run.runner().step();
+        shown.push_back(run.active("rateUs/panel"));
+    }
+    return shown;
+}
+
+}  // namespace
+
+TEST(RatePrompt, ShowsOnTheThirdFifthSeventhStartOfARun) {
+    GameRun run;
+    run.enter("Scene1");
+    EXPECT_EQ(PromptShownPerStart(run, 8), (std::vector<bool>{false, false, true, false, true, false, true, false}));
+    run.call("RateUs", "HideAllPanel");
+    EXPECT_FALSE(run.active("rateUs/panel"));
+
+    GameRun next;  // a new run counts from the start again
+    next.enter("Scene1");
+    EXPECT_EQ(PromptShownPerStart(next, 3), (std::vector<bool>{false, false, true}));
+}
+
+TEST(RatePrompt, NeverAfterTheStorePageWasOpened) {
+    GameRun run;
+    run.settings().setInt("RateUs", 1);
+    run.enter("Scene1");
+    EXPECT_EQ(PromptShownPerStart(run, 6), std::vector<bool>(6, false));
+}
+
+TEST(RatePrompt, ItsRateButtonSilencesItForGood) {
+    GameRun run;
+    run.enter("Scene1");
+    PromptShownPerStart(run, 3);
+    ASSERT_TRUE(run.active("rateUs/panel"));
+    run.tap("rateUs/panel/yes");
+    EXPECT_EQ(run.settings().getInt("RateUs"), 1);
+    EXPECT_EQ(run.services().opened, std::vector<std::string>{game::AdsIds::appId});
+    EXPECT_EQ(PromptShownPerStart(run, 4), std::vector<bool>(4, false));
+}
+
+// Two runs share one data folder: the call-out's count goes on from the first run.
+TEST(RateCallOut, EverySecondOfferCountedAcrossRuns) {
+    const auto dir = std::filesystem::temp_directory_path() / ("sweetlab-flow-rate-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    struct Visit { std::string_view scene; bool shown; };
+    const Visit visits[] = {{"eatjelly", false}, {"eatcandy", true}, {"eatchocolate", false}, {"eatjelly", true}};
+    int count = 0;
+    for (int runIndex = 0; runIndex < 2; ++runIndex) {
+        stage::Logger log;
+        auto settings = stage::SqliteSettings::open(dir, log);
+        if (runIndex == 0) settings->setInt("RateUs", 1);  // rating does not silence the call-out
+        GameRun run(settings.get());
+        for (int v = 0; v < 2; ++v) {
+            const Visit& visit = visits[runIndex * 2 + v];
+            SCOPED_TRACE(std::string(visit.scene));
+            if (v == 0) run.enter(visit.scene);
+            else run.load(visit.scene);
+            EXPECT_FALSE(run.active("rateCall/callOut"));
+            run.runner().runFor(3.05);
+            EXPECT_EQ(settings->getInt("ratecount"), ++count);
+            EXPECT_EQ(run.active("rateCall/callOut"), visit.shown);
+            const stage::Object* chime = run.object("rateCall/chime");
+            EXPECT_EQ(chime->sound->state != stage::SoundSource::State::Stopped, visit.shown);
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RateCallOut, LeavingBeforeItIsOfferedCountsNothing) {
+    GameRun run;
+    run.enter("eatjelly");
+    run.runner().runFor(2.5);
+    run.backFrames(1);
+    run.runner().runFor(2);
+    EXPECT_EQ(run.settings().getInt("ratecount"), 0);
+}
+
+// The bite flag: true from the start, false while the call-out is up, true once closed.
+TEST(RateCallOut, BiteFlagFollowsTheCallOut) {
+    GameRun run;
+    run.settings().setInt("ratecount", 1);
+    GameManager::Instance().b_isRateCall = false;
+    run.enter("eatchocolate");
+    run.runner().step();
+    EXPECT_TRUE(GameManager::Instance().b_isRateCall);
+    run.runner().runFor(3.05);
+    ASSERT_TRUE(run.active("rateCall/callOut"));
+    EXPECT_FALSE(GameManager::Instance().b_isRateCall);
+    run.tap("rateCall/callOut/rate");  // opens the store, stays open
+    EXPECT_TRUE(run.active("rateCall/callOut"));
+    EXPECT_FALSE(GameManager::Instance().b_isRateCall);
+    EXPECT_EQ(run.services().opened, std::vector<std::string>{game::StorePageAddress(run.services().appId)});
+    EXPECT_EQ(run.settings().getInt("RateUs"), 0);
+    run.tap("rateCall/callOut/close");
+    EXPECT_FALSE(run.active("rateCall/callOut"));
+    EXPECT_TRUE(GameManager::Instance().b_isRateCall);
+}
+
+// The flag is also false after an offer that showed nothing.
+TEST(RateCallOut, OddOfferShowsNothingButStillStopsTheBites) {
+    GameRun run;
+    run.enter("eatcandy");
+    run.runner().runFor(3.05);
+    EXPECT_FALSE(run.active("rateCall/callOut"));
+    EXPECT_FALSE(GameManager::Instance().b_isRateCall);
+}
+
+TEST(RateCallOut, ALastSceneWithoutCallOutIsAContentError) {
+    GameRun run;
+    stage::SceneDef fixture;
+    fixture.name = "bareEnd";
+    stage::ObjectDef holder;
+    holder.name = "end";
+    holder.scripts.push_back({"LastScene", {}, true, {}});
+    fixture.objects.push_back(holder);
+    run.runner().content().addScene(fixture);
+    run.runner().start(run.runner().content().indexOf("bareEnd"));
+    run.runner().runFor(3.1);
+    EXPECT_TRUE(run.logged("no RateUSDailouge for RateUsCall"));
+    EXPECT_EQ(run.settings().getInt("ratecount"), 0);
+}
