@@ -45,3 +45,7 @@ app_run(bad_bench EXPECT 2 MESSAGE "--bench sprites: \"0\" is not a positive cou
 app_run(bad_scene EXPECT 2 MESSAGE "--scene: no scene \"nowhere\"" ARGS ${FIXTURE_GAME} --scene nowhere)
 app_run(bad_replay EXPECT 2 MESSAGE "bad.replay:4: \"drag-object\" takes 4 argument(s)"
   ARGS ${FIXTURE_GAME} --replay ${APP_REPLAYS}/bad.replay)
+
+# The real game, driven by a replay from the splash into the jelly's first scene.
+app_run(menu_to_jelly EXPECT 0 CHECK ${APP_FIXTURE}/check_menu_to_jelly.cmake
+  ARGS --headless --data-dir data --replay ${APP_REPLAYS}/menu_to_jelly.replay)
