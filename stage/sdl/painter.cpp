@@ -97,6 +97,12 @@ void Painter::draw(const Stage& stage) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     const float pixelsPerUnit = float(h) / (2 * Stage::kCameraHalfHeight);
+    // The stage's camera when it agrees with our drawable size; the same projection of
+    // our own when the stage was made with other screen services (tests, tools).
+    const Vec2 size = stage.screenSize();
+    stageCamera_ = int(size.x) == w && int(size.y) == h;
+    output_ = {float(w), float(h)};
+    pixelsPerUnit_ = pixelsPerUnit;
     for (const Item& item : items) {
         switch (item.kind) {
         case Item::Kind::Sprite:
@@ -119,17 +125,12 @@ void Painter::draw(const Stage& stage) {
     }
 }
 
-// The stage's camera when it agrees with our drawable size; the same projection of our
-// own when the stage was made with other screen services (tests, tools).
-static SDL_FPoint toScreen(const Stage& stage, SDL_Renderer* r, Vec3 p, float pixelsPerUnit) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(r, &w, &h);
-    const Vec2 size = stage.screenSize();
-    if (int(size.x) == w && int(size.y) == h) {
+SDL_FPoint Painter::toScreen(const Stage& stage, Vec3 p) const {
+    if (stageCamera_) {
         const Vec2 s = stage.worldToScreen(p);
         return {s.x, s.y};
     }
-    return {w / 2.0f + p.x * pixelsPerUnit, h / 2.0f - p.y * pixelsPerUnit};
+    return {output_.x / 2 + p.x * pixelsPerUnit_, output_.y / 2 - p.y * pixelsPerUnit_};
 }
 
 // ---- sprites and interface images ----
@@ -154,7 +155,9 @@ void Painter::drawPicture(const Stage& stage, const Item& item, float pixelsPerU
     const Sprite* s = sprite(asset, std::max(w, h));
     if (!s) return;
 
-    const float alpha = stage.worldAlpha(item.id) * tint.a;
+    // An object with both a sprite and an image: the stage's opacity is the sprite's.
+    const float own = isSprite || !o.sprite ? stage.worldAlpha(item.id) : o.image->alpha;
+    const float alpha = own * tint.a;
     if (alpha <= 0) return;
     SDL_SetTextureColorMod(s->texture, byte(tint.r), byte(tint.g), byte(tint.b));
     SDL_SetTextureAlphaMod(s->texture, byte(alpha));
@@ -163,7 +166,7 @@ void Painter::drawPicture(const Stage& stage, const Item& item, float pixelsPerU
     const bool mirrorY = scale.y < 0;
     // The pivot counts from the lower left of the picture; a mirrored picture mirrors it too.
     const SDL_FPoint centre{(mirrorX ? 1 - pivot.x : pivot.x) * w, (mirrorY ? pivot.y : 1 - pivot.y) * h};
-    const SDL_FPoint at = toScreen(stage, renderer_, stage.worldPosition(item.id), pixelsPerUnit);
+    const SDL_FPoint at = toScreen(stage, stage.worldPosition(item.id));
     const SDL_FRect dst{at.x - centre.x, at.y - centre.y, w, h};
     const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
     SDL_RenderCopyExF(renderer_, s->texture, nullptr, &dst, -stage.worldRotation(item.id), &centre,
@@ -281,7 +284,7 @@ void Painter::drawParticles(const Stage& stage, const Item& item, float pixelsPe
                                byte(lerp(e.startColor.g, e.endColor.g, t)),
                                byte(lerp(e.startColor.b, e.endColor.b, t)));
         SDL_SetTextureAlphaMod(tex, byte(alpha));
-        const SDL_FPoint at = toScreen(stage, renderer_, {p.pos.x, p.pos.y, 0}, pixelsPerUnit);
+        const SDL_FPoint at = toScreen(stage, {p.pos.x, p.pos.y, 0});
         const SDL_FRect dst{at.x - w / 2, at.y - h / 2, w, h};
         SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -p.angle, nullptr, SDL_FLIP_NONE);
     }
@@ -337,7 +340,7 @@ void Painter::drawText(const Stage& stage, const Item& item, float pixelsPerUnit
     if (!t.texture) return;
     SDL_SetTextureAlphaMod(t.texture, byte(label.color.a));
     // Labels stand centred on their object.
-    const SDL_FPoint at = toScreen(stage, renderer_, stage.worldPosition(item.id), pixelsPerUnit);
+    const SDL_FPoint at = toScreen(stage, stage.worldPosition(item.id));
     const SDL_FRect dst{at.x - t.w / 2.0f, at.y - t.h / 2.0f, float(t.w), float(t.h)};
     SDL_RenderCopyExF(renderer_, t.texture, nullptr, &dst, -stage.worldRotation(item.id), nullptr,
                       SDL_FLIP_NONE);

@@ -13,6 +13,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_FPoint;
 struct _TTF_Font;
 
 namespace stage::sdl {
@@ -43,6 +44,7 @@ private:
     SDL_Texture* softDot();
     _TTF_Font* font(int pixels);
     void reportOnce(const std::string& line);
+    SDL_FPoint toScreen(const Stage& stage, Vec3 p) const;
 
     SDL_Renderer* renderer_;
     const AssetCatalog& assets_;
@@ -55,6 +57,9 @@ private:
     _TTF_Font* font_ = nullptr;
     SDL_Texture* dot_ = nullptr;
     uint64_t frame_ = 0;
+    bool stageCamera_ = false;
+    Vec2 output_;
+    float pixelsPerUnit_ = 72;
     std::set<std::string, std::less<>> reported_;
     bool fontFailed_ = false;
     BackendStats stats_;
