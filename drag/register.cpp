@@ -1,10 +1,11 @@
+#include "drag/drag.h"
 #include "flow/game.h"
 #include "stage/script.h"
 
 namespace game {
 
 void RegisterDragScripts(stage::ScriptRegistry& registry) {
-    (void)registry;
+    registry.add<Drag>("Drag");
 }
 
 }  // namespace game
