@@ -243,13 +243,14 @@ int Run(const Options& options) {
 
         double dt = kHeadlessStep;
         if (!options.headless) {
-            // Idle: sleep until something is due instead of spinning. Pending replay
-            // events, captures and the time limit keep the loop awake.
-            if (!stage.busy() && !player && shots.empty() && dumps.empty() && !live.pointerDown &&
-                !live.backDown) {
+            // Idle: sleep until a timer, a capture or the time limit is due, or an event
+            // comes, instead of spinning. A replay keeps the loop awake.
+            if (!stage.busy() && !player && !live.pointerDown && !live.backDown) {
                 double wait = 3600;
-                if (auto due = stage.nextDueTime()) wait = std::max(0.0, *due - stage.time());
+                if (auto due = stage.nextDueTime()) wait = *due - stage.time();
                 if (options.seconds) wait = std::min(wait, *options.seconds - stage.time());
+                for (const auto& f : shots) wait = std::min(wait, f.time - stage.time());
+                for (const auto& f : dumps) wait = std::min(wait, f.time - stage.time());
                 if (wait > 0) backend->waitForEvent(wait);
             }
             const auto now = Clock::now();
@@ -265,6 +266,12 @@ int Run(const Options& options) {
         backend->syncAudio(stage);
         // Headless runs draw only the first frame, so start-up is measured to a real picture.
         if (!options.headless || firstFrame) backend->render(stage);
+        if (!options.headless) {
+            // Where vsync does not hold the frame (no display, a virtual one), keep to
+            // about 60 frames a second instead of drawing flat out; an event wakes it early.
+            const double spent = std::chrono::duration<double>(Clock::now() - last).count();
+            if (spent < kHeadlessStep) backend->waitForEvent(kHeadlessStep - spent);
+        }
         if (firstFrame) {
             firstFrame = false;
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
