@@ -51,11 +51,20 @@ public:
     static inline bool armed = false;
 };
 
+// The stage scenes' back rule: one scene back in every frame the key is held.
+class StepBack : public Script {
+public:
+    void Update() override {
+        if (BackKeyHeld()) LoadScene(CurrentSceneIndex() - 1);
+    }
+};
+
 class CoreTest : public testing_support::StageTest {
 protected:
     void registerScripts(ScriptRegistry& r) override {
         r.add<Probe>("Probe");
         r.add<Leaver>("Leaver");
+        r.add<StepBack>("StepBack");
     }
     void SetUp() override { Probe::verbose = false; Leaver::armed = false; }
     void TearDown() override { Probe::verbose = false; }
@@ -240,6 +249,20 @@ TEST_F(CoreTest, HeldBackKeyRepeatsEveryFrameButReleaseIsOnce) {
         EXPECT_EQ(ops().BackKeyHeld(), f.held);
         EXPECT_EQ(ops().BackKeyReleased(), f.released);
     }
+}
+
+TEST_F(CoreTest, ALongBackPressWalksBackOneSceneAFrame) {
+    // A freshly loaded scene starts and updates in its first frame, so it sees the key too.
+    for (const char* name : {"menu", "mix", "mould", "freeze"}) addScene(name, {Def("s").script("StepBack")});
+    runner().start(3);
+    runner().step();
+    runner().holdBack(true);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 3; ++i) {
+        runner().step();
+        seen.push_back(stage().sceneName());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"mould", "mix", "menu"}));
 }
 
 // ---- transforms ----
