@@ -1,15 +1,51 @@
 #include "drag/drag.h"
 
+#include <algorithm>
+
+#include "stage/stage.h"
+
 namespace game {
+
+// ---- subscriber lists ------------------------------------------------------------
 
 SubscriberList::Callback SubscriberList::Make(std::function<void()> fn) {
     return std::make_shared<const std::function<void()>>(std::move(fn));
 }
+
 SubscriberList::SubscriberList() : list_(std::make_shared<const List>()) {}
-void SubscriberList::subscribe(Callback) {}
-void SubscriberList::unsubscribe(const Callback&) {}
-void SubscriberList::raise() const {}
-size_t SubscriberList::size() const { return 0; }
+
+template <class Change>
+void SubscriberList::swapIn(Change&& change) {
+    std::shared_ptr<const List> seen = list_.load();
+    for (;;) {
+        auto next = std::make_shared<List>(*seen);
+        change(*next);
+        // On failure `seen` becomes the list another thread put in; build on that one.
+        if (list_.compare_exchange_weak(seen, std::shared_ptr<const List>(std::move(next)))) return;
+    }
+}
+
+void SubscriberList::subscribe(Callback cb) {
+    if (!cb) return;
+    swapIn([&](List& l) { l.push_back(cb); });
+}
+
+void SubscriberList::unsubscribe(const Callback& cb) {
+    swapIn([&](List& l) {
+        auto it = std::find(l.rbegin(), l.rend(), cb);
+        if (it != l.rend()) l.erase(std::next(it).base());
+    });
+}
+
+void SubscriberList::raise() const {
+    // The list in hand stays whole even if it is swapped out while it runs.
+    const std::shared_ptr<const List> now = list_.load();
+    for (const Callback& cb : *now) (*cb)();
+}
+
+size_t SubscriberList::size() const { return list_.load()->size(); }
+
+// ---- rules -----------------------------------------------------------------------
 
 const DragRule* DragRuleFor(std::string_view objectName) {
     for (const DragRule& r : kDragRules)
@@ -17,12 +53,156 @@ const DragRule* DragRuleFor(std::string_view objectName) {
     return nullptr;
 }
 
-void Drag::OnPressBegin() {}
-void Drag::OnPressMove() {}
-void Drag::OnPressEnd() {}
-void Drag::comp() {}
-void Drag::cm() {}
-void Drag::cm1() {}
+namespace {
+
+stage::Vec3 Limited(stage::Vec3 p, const DragLimits& l) {
+    return {std::clamp(p.x, l.minX, l.maxX), std::clamp(p.y, l.minY, l.maxY), p.z};
+}
+
+}  // namespace
+
+std::string_view Drag::objectName() const {
+    const stage::Object* o = stage().object(object());
+    return o ? std::string_view(o->name) : std::string_view();
+}
+
+stage::Vec3 Drag::pointerWorld() const {
+    const stage::Vec2 px = PointerPosition();
+    return ScreenToWorld(px.x, px.y, screenPoint.z);
+}
+
+bool Drag::inside(std::string_view target, float x, float y) const {
+    return SpriteBounds(target).containsStrict(x, y);
+}
+
+void Drag::OnPressBegin() {
+    pos = GetPosition(object());
+    offset = GetPosition(object()) - pointerWorld();
+    ShowPointer();
+    ActionDownEvent.raise();
+}
+
+void Drag::OnPressMove() {
+    const stage::Vec3 p = pointerWorld() + offset;
+    SetPosition(object(), p);
+    if (const DragRule* rule = DragRuleFor(objectName())) {
+        switch (rule->kind) {
+            case DragRuleKind::Mixer: mixerStep(*rule, p); break;
+            case DragRuleKind::Pipe: pipeStep(*rule, p); break;
+            case DragRuleKind::Stick: stickStep(*rule, p); break;
+            case DragRuleKind::Fridge: fridgeStep(*rule, p); break;
+        }
+    }
+    ActionMoveEvent.raise();
+}
+
+// Stirring: the mixture grows and turns over only while the mixer is moved about.
+void Drag::mixerStep(const DragRule& rule, stage::Vec3 p) {
+    const std::string_view m = rule.name;
+    HideSprite(rule.hint);
+    const stage::Vec3 l = Limited(p, *rule.limits);
+    SetPosition(object(), l);
+    Log("in drage");
+    if (CurrentSpriteName("mixl") == rule.doneSprite) {
+        SetAnimator(m, false);
+        SetAnimator("mixl", false);
+        PauseFrames("mixl");
+        PauseSound("bls");
+        PlayParticles("co");
+        PlaySoundAfter("mg", 0.3);
+        MoveTo(m, {0.2516535f, 2.846295f, 0}, 0.5f);
+        MoveXTo(m, 10, 0.5f).delay(1.5f);
+        PlayGroup("10");
+        return;
+    }
+    if (!IsSoundPlaying("bls")) PlaySound("bls");
+    PlayParticles("bul");
+    SetAnimator(m, true);
+    SetAnimator("mixl", true);
+    ScaleTo("mixl", {1, 1, 1}, 0.2f);
+    ScaleTo("wl", {0, 0, 0}, 0.2f);
+    ScaleTo("sl", {0, 0, 0}, 0.2f);
+    ScaleTo("syl", {0, 0, 0}, 0.2f);
+    PlayFrames("mixl");
+    ResumeFrames("mixl");
+}
+
+// Pouring: held over the mould, the pipe fills it; one pour runs at a time.
+void Drag::pipeStep(const DragRule& rule, stage::Vec3 p) {
+    HideSprite(rule.hint);
+    const stage::Vec3 l = Limited(p, *rule.limits);
+    SetPosition(object(), l);
+    if (inside("candy", l.x, l.y)) {
+        Log("In drage ");
+        if (!IsParticlesPlaying("pi")) {
+            PlayParticles("pi");
+            PlaySound("ps");
+            FadeTo("candy", 1, 8).delay(0.5f).onDone(std::string(rule.pourDone));
+            FadeTo("candy", 1, 10);
+        }
+    } else if (!rule.staysOutside) {
+        SetPosition(object(), pos);
+    }
+}
+
+void Drag::stickStep(const DragRule& rule, stage::Vec3 p) {
+    HideSprite(rule.hint);
+    ScaleTo(rule.name, {1.07f, 1.07f, 0}, 0.1f);
+    if (inside("stick", p.x, p.y)) {
+        Log("In stick drage ");
+        RemoveDrag(rule.name);
+        FadeTo("stick", 1, 0).delay(0).onDone("comp");
+        DestroyObject(rule.name);
+        PlayGroup("2");
+    }
+}
+
+void Drag::fridgeStep(const DragRule& rule, stage::Vec3 p) {
+    HideSprite(rule.hint);
+    if (!inside("frig", p.x, p.y)) return;
+    Log("In frig drage ");
+    RemoveDrag(rule.name);
+    MoveTo(rule.name, {-0.1266346f, 0.5471445f, 0}, 0.5f);
+    SetSortingOrder("dor1", 10);
+    if (stage::Script* freezing = FindScript(rule.freezingScript))
+        stage().invoke(*freezing, "co");
+    else
+        stage().contentError("content: scene \"" + CurrentSceneName() + "\": no script \"" +
+                             std::string(rule.freezingScript) + "\" for co");
+}
+
+void Drag::OnPressEnd() {
+    if (const DragRule* rule = DragRuleFor(objectName())) {
+        if (rule->kind == DragRuleKind::Mixer) {
+            StopParticles("bul");
+            PauseFrames("mixl");
+            SetAnimator(rule->name, false);
+            SetAnimator("mixl", false);
+            StopSound("bls");
+        } else if (rule->kind == DragRuleKind::Pipe) {
+            StopParticles("pi");
+            PauseTweensOf("candy");  // both fades of the pour
+            PauseSound("ps");
+        }
+    }
+    SetPosition(object(), pos);
+    ShowPointer();
+    ActionUpEvent.raise();
+}
+
+// ---- a full mould ----------------------------------------------------------------
+
+void Drag::pourDone(const PourDone& effect) {
+    StopParticles("pi");
+    PlayParticles("co");
+    PlaySoundAfter("mg", 0.3);
+    MoveYTo(effect.pipe, 10, 1.5f);
+    PlayGroup(effect.group);
+}
+
+void Drag::comp() { pourDone(kPourDone[0]); }
+void Drag::cm() { pourDone(kPourDone[1]); }
+void Drag::cm1() { pourDone(kPourDone[2]); }
 
 void Drag::Describe(stage::ScriptClass<Drag>& c) {
     c.op("comp", &Drag::comp).op("cm", &Drag::cm).op("cm1", &Drag::cm1);

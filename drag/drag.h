@@ -109,6 +109,7 @@ public:
     static void Describe(stage::ScriptClass<Drag>& c);
 
 private:
+    std::string_view objectName() const;
     stage::Vec3 pointerWorld() const;
     void mixerStep(const DragRule& rule, stage::Vec3 p);
     void pipeStep(const DragRule& rule, stage::Vec3 p);
