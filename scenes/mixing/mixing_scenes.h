@@ -1,26 +1,123 @@
-// The mixing scene scripts, one per sweet: the first stage of each chain.
+// The mixing scene scripts, one per sweet: the first stage of each chain. A bowl jumps
+// in, three ingredients are tapped and poured in turn, then the mixer stirs (the drag
+// controller's mixer rule) until the scene content calls `next`. One design; the sweets
+// differ only in the values of their recipe.
 #pragma once
+
+#include <array>
+#include <string_view>
 
 #include "flow/scene_flow.h"
 
 namespace game {
 
-class jelly : public StageScene {
-public:
-    jelly() : StageScene(StageRuleOf("jelly")) {}
-    static void Describe(stage::ScriptClass<jelly>& c) { DescribeStage(c, StageRuleOf("jelly")); }
+// One thing a pour starts, in the order the pour starts them.
+struct PourEffect {
+    enum class Kind { None, Particles, SoundAfter } kind = Kind::None;
+    std::string_view object;
+};
+inline constexpr PourEffect Particles(std::string_view o) { return {PourEffect::Kind::Particles, o}; }
+inline constexpr PourEffect SoundAfter(std::string_view o) { return {PourEffect::Kind::SoundAfter, o}; }
+
+struct Ingredient {
+    std::string_view object;    // the tap button, the pour animation, the slide-out
+    std::string_view sequence;  // the name the pour goes by
+    std::array<PourEffect, 4> effects;
+    std::string_view layer;     // grows in the bowl
+    std::string_view handOver;  // the group that offers the next step
+    std::string_view paused;    // the group its tap pauses; empty for none
 };
 
-class lollipop : public StageScene {
-public:
-    lollipop() : StageScene(StageRuleOf("lollipop")) {}
-    static void Describe(stage::ScriptClass<lollipop>& c) { DescribeStage(c, StageRuleOf("lollipop")); }
+struct MixingRecipe {
+    std::string_view scene;
+    std::array<Ingredient, 3> ingredients;  // water, sugar, the sweet's own
+    std::string_view mixer;       // the drag rule that stirs this bowl
+    std::string_view doneSprite;  // the mixture's picture when stirring is done
 };
 
-class chocolate : public StageScene {
+inline constexpr Ingredient kWater{
+    "water", "pani", {SoundAfter("wat"), Particles("wp"), Particles("www")}, "wl", "1", ""};
+inline constexpr Ingredient kSugar{
+    "suger", "chni", {Particles("sug"), Particles("ss"), SoundAfter("dr")}, "sl", "2", ""};
+
+constexpr Ingredient Paused(Ingredient in, std::string_view group) {
+    in.paused = group;
+    return in;
+}
+// The third pour: the same particles for every sweet, its own object and sound.
+constexpr Ingredient Third(std::string_view object, std::string_view sequence, std::string_view sound) {
+    return {object, sequence, {Particles("wp"), Particles("sy"), Particles("bul"), SoundAfter(sound)}, "syl", "3", ""};
+}
+
+inline constexpr MixingRecipe kJellyMixing{
+    "jelly",
+    {Paused(kWater, "11"), Paused(kSugar, "12"), Paused(Third("powder", "pod", "f"), "13")},
+    "mixer2", "mix5"};
+inline constexpr MixingRecipe kLollipopMixing{
+    "lollipop", {kWater, kSugar, Third("syrup", "sirap", "wat")}, "mixer", "mix4"};
+inline constexpr MixingRecipe kChocolateMixing{
+    "chocolate", {kWater, kSugar, Third("chock", "sirap", "wat")}, "mixer1", "mix5"};
+
+class MixingScene : public StageScene {
 public:
-    chocolate() : StageScene(StageRuleOf("chocolate")) {}
-    static void Describe(stage::ScriptClass<chocolate>& c) { DescribeStage(c, StageRuleOf("chocolate")); }
+    MixingScene(const StageRule& rule, const MixingRecipe& recipe) : StageScene(rule), recipe_(recipe) {}
+
+    void Start() override;
+
+    // Tap handlers; the third one goes by the sweet's own name in each class below.
+    void water() { tap(recipe_.ingredients[0]); }
+    void suger() { tap(recipe_.ingredients[1]); }
+    void third() { tap(recipe_.ingredients[2]); }
+    // A layer reached full size.
+    void comp();
+    // Called by the scene content when the next thing is offered.
+    void finger1();
+    void finger2();
+
+    const MixingRecipe& recipe() const { return recipe_; }
+
+    template <class T>
+    static void DescribeMixing(stage::ScriptClass<T>& c, const StageRule& rule) {
+        DescribeStage(c, rule);
+        c.op("water", &T::water).op("suger", &T::suger);
+        c.op("comp", &T::comp).op("finger1", &T::finger1).op("finger2", &T::finger2);
+    }
+
+private:
+    void tap(const Ingredient& in);
+    stage::Sequence pour(const Ingredient& in);
+
+    const MixingRecipe& recipe_;
+};
+
+class jelly : public MixingScene {
+public:
+    jelly() : MixingScene(StageRuleOf("jelly"), kJellyMixing) {}
+    void powder() { third(); }
+    static void Describe(stage::ScriptClass<jelly>& c) {
+        DescribeMixing(c, StageRuleOf("jelly"));
+        c.op("powder", &jelly::powder);
+    }
+};
+
+class lollipop : public MixingScene {
+public:
+    lollipop() : MixingScene(StageRuleOf("lollipop"), kLollipopMixing) {}
+    void syrup() { third(); }
+    static void Describe(stage::ScriptClass<lollipop>& c) {
+        DescribeMixing(c, StageRuleOf("lollipop"));
+        c.op("syrup", &lollipop::syrup);
+    }
+};
+
+class chocolate : public MixingScene {
+public:
+    chocolate() : MixingScene(StageRuleOf("chocolate"), kChocolateMixing) {}
+    void chock() { third(); }
+    static void Describe(stage::ScriptClass<chocolate>& c) {
+        DescribeMixing(c, StageRuleOf("chocolate"));
+        c.op("chock", &chocolate::chock);
+    }
 };
 
 }  // namespace game
