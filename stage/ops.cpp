@@ -352,34 +352,8 @@ void Ops::PauseTweensOf(Target o) {
 
 TweenRef Ops::NamedTween(Target o, const NamedTweenArgs& args) {
     ObjectId id = stage_->resolve(o, "NamedTween", self());
-    const Object* obj = stage_->object(id);
-    if (!obj) return {};
-    TweenSpec spec;
-    Vec3 now;
-    switch (args.property) {
-        case NamedTweenArgs::Property::Rotation:
-            spec.property = TweenProperty::Rotation;
-            now = obj->localRotation;
-            break;
-        case NamedTweenArgs::Property::Scale:
-            spec.property = TweenProperty::Scale;
-            now = obj->localScale;
-            break;
-        case NamedTweenArgs::Property::Position:
-            spec.property = TweenProperty::Position;
-            now = stage_->worldPosition(id);
-            break;
-    }
-    // Components not given stay where they are.
-    spec.to = {args.x.value_or(now.x), args.y.value_or(now.y), args.z.value_or(now.z)};
-    spec.duration = args.time;
-    spec.delay = args.delay;
-    spec.ease = ToEase(args.easetype);
-    const NamedLoopType loop = args.looptype.value_or(NamedLoopType::none);
-    spec.loops = loop == NamedLoopType::none ? 1 : -1;
-    spec.loopMode = loop == NamedLoopType::pingPong ? LoopMode::Yoyo : LoopMode::Restart;
-    spec.fromDirection = args.from;
-    return addTween(*stage_, id, spec, self());
+    if (!id) return {};
+    return MakeNamedTween(*stage_, id, args, self() ? self()->id() : ScriptId{});
 }
 
 // ---- flow and time ----

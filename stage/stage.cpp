@@ -29,7 +29,7 @@ bool isDescendant(const Stage& st, ObjectId maybeChild, ObjectId ancestor) {
 }  // namespace
 
 Stage::Stage(Config config)
-    : config_(std::move(config)), tweens_(std::make_unique<TweenSystem>()), random_(config_.seed) {
+    : config_(std::move(config)), tweens_(std::make_unique<TweenSystem>(this)), random_(config_.seed) {
     // Room for a busy scene, so that warm frames never grow these.
     slots_.reserve(512);
     freeSlots_.reserve(512);
