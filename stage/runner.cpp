@@ -1,5 +1,7 @@
 #include "stage/runner.h"
 
+#include <cmath>
+
 namespace stage {
 
 Runner::Runner(Options options) : settings_(options.settings) {
@@ -36,9 +38,9 @@ void Runner::steps(int frames) {
 }
 
 void Runner::runFor(double seconds) {
-    // Whole frames; the slack keeps 1.0 s at 60 steps rather than 61.
-    const double end = stage_->time() + seconds * stage_->timeScale() - 1e-9;
-    while (stage_->time() < end) step();
+    // Frames of wall time, so a paused game (time scale 0) still gets its frames.
+    const int frames = int(std::ceil(seconds / kStep - 1e-6));
+    steps(frames);
 }
 
 void Runner::press(Vec3 world) {

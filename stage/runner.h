@@ -46,7 +46,7 @@ public:
     void start(int buildIndex = 0);
     void step();                    // one frame with the current input
     void steps(int frames);
-    void runFor(double seconds);    // whole frames until that much game time has passed
+    void runFor(double seconds);    // whole frames covering this much wall time (1 s = 60 frames)
 
     // Input, held from one frame to the next until changed. Points are world points.
     void press(Vec3 world);         // pointer goes down there

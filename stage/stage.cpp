@@ -129,7 +129,9 @@ void Stage::requestQuit() {
 }
 
 bool Stage::busy() const {
-    if (pendingLoad_ || !toStart_.empty() || !toDestroy_.empty() || tweens_->anyRunning()) return true;
+    if (pendingLoad_ || !toDestroy_.empty() || !toRemoveScript_.empty() || tweens_->anyRunning()) return true;
+    for (ScriptId id : toStart_)  // those on switched-off objects wait without a frame
+        if (activeInHierarchy(id.object)) return true;
     if (input_.pointerDown) return true;
     for (const Slot& s : slots_) {
         const Object* o = s.object.get();
