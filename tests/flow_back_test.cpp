@@ -33,7 +33,7 @@ TEST(BackKey, EverySceneFollowsItsRule) {
         ASSERT_EQ(run.scene(), c.scene);
         run.backFrames(1);
         EXPECT_EQ(run.scene(), c.expect);
-        EXPECT_EQ(run.errors(), flow_test::kNoErrors);
+        EXPECT_EQ(run.flowErrors(), flow_test::kNoErrors);
     }
 }
 

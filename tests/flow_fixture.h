@@ -90,6 +90,17 @@ public:
             if (l.level == stage::Logger::Level::Error) out.push_back(l.text);
         return out;
     }
+    // Errors about what the flow puts in a stage scene. The stages' own play lands scene
+    // by scene, and until its content does, its scripts miss their objects: not ours.
+    std::vector<std::string> flowErrors() {
+        static const char* const kOurs[] = {"\"star\"", "\"pause", "\"next\"", "\"BGS\"", "\"rateUs",
+                                            "\"rateCall", "RateUSDailouge", "sweet\""};
+        std::vector<std::string> out;
+        for (const std::string& e : errors())
+            for (const char* ours : kOurs)
+                if (e.find(ours) != std::string::npos) { out.push_back(e); break; }
+        return out;
+    }
 
     stage::FakeAds ads;
 

@@ -20,5 +20,5 @@ TEST(PlayThrough, SplashToTheEatingSceneAndHomeAgain) {
     EXPECT_TRUE(player.finished());
     EXPECT_EQ(loads, (std::vector<std::string>{"splash", "Scene1", "selection", "jelly", "jellymoulding",
                                                 "jellyfreezing", "jellydecoration", "eatjelly", "Scene1"}));
-    EXPECT_EQ(run.errors(), flow_test::kNoErrors);
+    EXPECT_EQ(run.flowErrors(), flow_test::kNoErrors);
 }

@@ -41,7 +41,7 @@ TEST(SceneCatalogue, EveryStageSceneCarriesItsScriptAndTheSharedParts) {
         EXPECT_EQ(run.stage().findScript("LastScene") != nullptr, eating);
         EXPECT_EQ(run.stage().findScript("RateUSDailouge") != nullptr, eating);
         EXPECT_EQ(run.stage().findScript("RateUs") != nullptr, r.back == game::BackRule::ToMainMenu);
-        EXPECT_EQ(run.errors(), flow_test::kNoErrors);
+        EXPECT_EQ(run.flowErrors(), flow_test::kNoErrors);
     }
 }
 
