@@ -65,6 +65,7 @@ protected:
         r.add<Probe>("Probe");
         r.add<Leaver>("Leaver");
         r.add<StepBack>("StepBack");
+        r.add<Probe>("Drag");  // stands in for the drag controller
     }
     void SetUp() override { Probe::verbose = false; Leaver::armed = false; }
     void TearDown() override { Probe::verbose = false; }
@@ -189,6 +190,47 @@ TEST_F(CoreTest, MissingObjectsAreReportedOncePerFault) {
                             "content: scene \"a\": no object \"wl\" for ShowSprite",
                             "content: scene \"a\": no object \"wl\" for ScaleTo",
                         }));
+}
+
+TEST_F(CoreTest, TweensGoWithTheirObjectAndTheirScene) {
+    Def bowl("bowl");
+    PresetTween hop;
+    hop.spec.property = TweenProperty::PositionY;
+    hop.spec.to = {2, 0, 0};
+    hop.group = "10";
+    bowl.def.tweens.push_back(hop);
+    startWith({bowl, Def("cup"), Def("music")});
+    ops().KeepAcrossScenes("music");
+    EXPECT_EQ(stage().tweens().size(), 1u);  // the preset waits for its group
+    EXPECT_EQ(stage().tweens().running(), 0u);
+    ops().PlayGroup("10");
+    EXPECT_EQ(stage().tweens().running(), 1u);
+    TweenRef cup = ops().MoveTo("cup", {3, 0, 0}, 2);
+    TweenRef music = ops().FadeTo("music", 0, 5);
+    ops().DestroyObject("cup");
+    runner().step();
+    EXPECT_FALSE(cup.alive());
+    EXPECT_EQ(stage().tweens().size(), 2u);
+    ops().LoadScene("b");
+    runner().step();
+    EXPECT_TRUE(music.alive());  // a kept object's tween lives on
+    EXPECT_EQ(stage().tweens().size(), 1u);
+}
+
+TEST_F(CoreTest, DragControllersComeOnAtOnceAndOffAtTheEndOfTheFrame) {
+    startWith({Def("loli")});
+    ops().AttachDrag("loli");
+    ops().AttachDrag("loli");  // one controller per object
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"Awake loli", "OnEnable loli"}));
+    ASSERT_EQ(obj("loli")->scripts.size(), 1u);
+    Script& drag = *obj("loli")->scripts[0];
+    drag.CallLater("tapped", 0.1);
+    ops().RemoveDrag("loli");
+    EXPECT_EQ(obj("loli")->scripts.size(), 1u);
+    runner().step();
+    EXPECT_TRUE(obj("loli")->scripts.empty());
+    runner().runFor(0.5);
+    EXPECT_FALSE(Noted("tapped loli"));  // its delayed call went with it
 }
 
 // ---- scene flow ----
