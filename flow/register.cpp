@@ -1,5 +1,6 @@
 #include "flow/buttons.h"
 #include "flow/game.h"
+#include "flow/game_manager.h"
 #include "flow/main_menu.h"
 #include "flow/pause_menu.h"
 #include "flow/rate.h"
@@ -11,11 +12,15 @@
 #include "scenes/freezing/freezing_scenes.h"
 #include "scenes/mixing/mixing_scenes.h"
 #include "scenes/moulding/moulding_scenes.h"
+#include "stage/dump.h"
 #include "stage/script.h"
 
 namespace game {
 
 void RegisterFlowScripts(stage::ScriptRegistry& registry) {
+    // State dumps show the decoration choice and the bite flag.
+    stage::SetGameManagerJson([] { return GameManager::Instance().Json(); });
+
     registry.add<SceneSwitch>("SceneSwitch");
     registry.add<MainMenu>("MainMenu");
     registry.add<MainMenuButton>("MainMenuButton");
