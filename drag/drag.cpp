@@ -123,8 +123,10 @@ void Drag::mixerStep(const DragRule& rule, stage::Vec3 p) {
     ScaleTo("wl", {0, 0, 0}, 0.2f);
     ScaleTo("sl", {0, 0, 0}, 0.2f);
     ScaleTo("syl", {0, 0, 0}, 0.2f);
-    PlayFrames("mixl");
+    // A stir paused by a release goes on from its frame, a running one goes on, a new
+    // one starts: resuming first keeps PlayFrames from starting a paused one over.
     ResumeFrames("mixl");
+    PlayFrames("mixl");
 }
 
 // Pouring: held over the mould, the pipe fills it; one pour runs at a time.
