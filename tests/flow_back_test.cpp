@@ -96,3 +96,16 @@ TEST(FinishStage, BackKeyDuringTheWaitWinsAndTheWaitEndsWithTheScene) {
     run.runner().runFor(1.5);
     EXPECT_EQ(run.scene(), "lollipop");
 }
+
+// A scene without a script of its own can borrow the step-back rule.
+TEST(BackKey, StepBackScriptsGoOneIndexBack) {
+    for (const char* script : {"SceneThree", "SceneFour", "SceneFive"}) {
+        SCOPED_TRACE(script);
+        GameRun run;
+        const int index = run.addScene("borrowed", {{"holder", script}});
+        run.runner().start(index);
+        run.runner().step();
+        run.backFrames(1);
+        EXPECT_EQ(run.stage().sceneIndex(), index - 1);
+    }
+}

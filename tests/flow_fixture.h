@@ -83,6 +83,19 @@ public:
         ASSERT_NE(s, nullptr) << scriptClass;
         stage().invoke(*s, operation);
     }
+    // A small scene made in code after the catalogue: one object per (name, script class).
+    int addScene(std::string name, std::vector<std::pair<std::string, std::string>> objects) {
+        stage::SceneDef scene;
+        scene.name = std::move(name);
+        for (auto& [objectName, scriptClass] : objects) {
+            stage::ObjectDef o;
+            o.name = objectName;
+            if (!scriptClass.empty()) o.scripts.push_back({scriptClass, {}, true, {}});
+            scene.objects.push_back(std::move(o));
+        }
+        runner_->content().addScene(scene);
+        return runner_->content().indexOf(scene.name);
+    }
     bool logged(std::string_view fragment) { return runner_->log().contains(fragment); }
     std::vector<std::string> errors() {
         std::vector<std::string> out;

@@ -130,14 +130,7 @@ TEST(MainMenu, LongBackPressIsOneAction) {
 // Outside the menu's own index the handler only closes what it opened.
 TEST(MainMenu, BackKeyOutsideTheMenuIndexOpensNothing) {
     GameRun run;
-    stage::SceneDef fixture;
-    fixture.name = "menuElsewhere";
-    stage::ObjectDef holder;
-    holder.name = "menu";
-    holder.scripts.push_back({"MainMenuButton", {}, true, {}});
-    fixture.objects.push_back(holder);
-    run.runner().content().addScene(fixture);
-    run.runner().start(run.runner().content().indexOf("menuElsewhere"));
+    run.runner().start(run.addScene("menuElsewhere", {{"menu", "MainMenuButton"}}));
     run.runner().step();
     run.backPress();
     EXPECT_EQ(run.settings().getInt("escbtn"), 0);
@@ -186,4 +179,15 @@ TEST(MainMenu, AddressesComeFromTheAdvertSetUp) {
               (std::vector<std::string>{"https://sweetlab.example/privacy", "https://sweetlab.example/more-games",
                                         game::AdsIds::appId}));
     EXPECT_EQ(run.settings().getInt("RateUs"), 1);
+}
+
+TEST(HidePanel, ClosesItsPanelAMomentAfterTheTap) {
+    GameRun run;
+    run.runner().start(run.addScene("panelOnly", {{"panel", "HidePanel"}}));
+    run.runner().step();
+    run.call("HidePanel", "PanelOff");
+    run.runner().runFor(0.15);
+    EXPECT_TRUE(run.active("panel"));
+    run.runner().runFor(0.1);
+    EXPECT_FALSE(run.active("panel"));
 }

@@ -125,14 +125,7 @@ TEST(RateCallOut, OddOfferShowsNothingButStillStopsTheBites) {
 
 TEST(RateCallOut, ALastSceneWithoutCallOutIsAContentError) {
     GameRun run;
-    stage::SceneDef fixture;
-    fixture.name = "bareEnd";
-    stage::ObjectDef holder;
-    holder.name = "end";
-    holder.scripts.push_back({"LastScene", {}, true, {}});
-    fixture.objects.push_back(holder);
-    run.runner().content().addScene(fixture);
-    run.runner().start(run.runner().content().indexOf("bareEnd"));
+    run.runner().start(run.addScene("bareEnd", {{"end", "LastScene"}}));
     run.runner().runFor(3.1);
     EXPECT_TRUE(run.logged("no RateUSDailouge for RateUsCall"));
     EXPECT_EQ(run.settings().getInt("ratecount"), 0);
