@@ -5,17 +5,24 @@ set(APP_FIXTURE ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/app)
 set(APP_REPLAYS ${CMAKE_CURRENT_SOURCE_DIR}/replays)
 set(APP_RUN_DIR ${CMAKE_CURRENT_BINARY_DIR}/app_runs)
 
-# app_run(NAME EXPECT code [MESSAGE text] [CHECK script] ARGS flags...)
+# app_run(NAME EXPECT code [GL] [MESSAGE text] [CHECK script] ARGS flags...)
+# Runs draw with SDL's software renderer unless GL is given. The GL runs go through
+# Mesa's offscreen driver, which leaves allocations of its own behind at exit, so leak
+# checks are off for those; the software runs keep them on for our code.
 function(app_run name)
-  cmake_parse_arguments(R "" "EXPECT;MESSAGE;CHECK" "ARGS" ${ARGN})
+  cmake_parse_arguments(R "GL" "EXPECT;MESSAGE;CHECK" "ARGS" ${ARGN})
+  if(R_GL)
+    set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0")
+  else()
+    set(env "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  endif()
   string(REPLACE ";" "|" args "${R_ARGS}")
   add_test(NAME app_${name} COMMAND ${CMAKE_COMMAND}
     -DAPP=$<TARGET_FILE:sweetlab> -DWORK=${APP_RUN_DIR}/${name} -DEXPECT=${R_EXPECT}
     "-DMESSAGE=${R_MESSAGE}" "-DCHECK=${R_CHECK}" "-DARGS=${args}"
     -DFIXTURE=${APP_FIXTURE} -DREPLAYS=${APP_REPLAYS}
     -P ${APP_FIXTURE}/run.cmake)
-  set_tests_properties(app_${name} PROPERTIES TIMEOUT 180
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+  set_tests_properties(app_${name} PROPERTIES TIMEOUT 180 ENVIRONMENT "${env}")
 endfunction()
 
 set(FIXTURE_GAME --headless --content ${APP_FIXTURE} --fixtures --data-dir data)
@@ -29,7 +36,7 @@ app_run(scene_by_name EXPECT 0 CHECK ${APP_FIXTURE}/check_scene_by_name.cmake
   ARGS ${FIXTURE_GAME} --scene second --seconds 0.5 --dump 0.25:d.json)
 
 # The real game, headless: a screenshot is a PNG.
-app_run(screenshot EXPECT 0 CHECK ${APP_FIXTURE}/check_screenshot.cmake
+app_run(screenshot GL EXPECT 0 CHECK ${APP_FIXTURE}/check_screenshot.cmake
   ARGS --headless --seconds 5 --screenshot 4:out.png --data-dir data)
 
 # Replays that cannot go on end with 3, naming the line.
@@ -47,5 +54,5 @@ app_run(bad_replay EXPECT 2 MESSAGE "bad.replay:4: \"drag-object\" takes 4 argum
   ARGS ${FIXTURE_GAME} --replay ${APP_REPLAYS}/bad.replay)
 
 # The real game, driven by a replay from the splash into the jelly's first scene.
-app_run(menu_to_jelly EXPECT 0 CHECK ${APP_FIXTURE}/check_menu_to_jelly.cmake
+app_run(menu_to_jelly GL EXPECT 0 CHECK ${APP_FIXTURE}/check_menu_to_jelly.cmake
   ARGS --headless --data-dir data --replay ${APP_REPLAYS}/menu_to_jelly.replay)
