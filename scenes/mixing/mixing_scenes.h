@@ -121,3 +121,15 @@ public:
 };
 
 }  // namespace game
+
+namespace game {
+
+// Content helper: the preset tween that brings an ingredient in ends by calling `offer`,
+// so the ingredient can only be tapped once it is there.
+class OfferButton : public stage::Script {
+public:
+    void offer() { SetButton(object(), true); }
+    static void Describe(stage::ScriptClass<OfferButton>& c) { c.op("offer", &OfferButton::offer); }
+};
+
+}  // namespace game
