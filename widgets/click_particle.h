@@ -13,6 +13,11 @@ public:
 
     void Start() override;
     void Update() override;
+
+    // Listed so that state dumps show where the last press was.
+    static void Describe(stage::ScriptClass<Click_Particle_Script>& c) {
+        c.field("mousex", &Click_Particle_Script::mousex).field("mousey", &Click_Particle_Script::mousey);
+    }
 };
 
 }  // namespace game
