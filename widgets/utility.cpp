@@ -151,7 +151,7 @@ Vec2 Utility::getPositionVector2(const stage::Ops& ops) {
 
 Utility::Phase Utility::getTouched_Phase2D(const stage::Ops& ops, int index) {
     // The stage follows one touch: any other index has no phase.
-    phase = index == 0 && ops.TouchCount() > 0 ? ops.stage().input().phase : Phase::None;
+    phase = index == 0 ? ops.stage().input().phase : Phase::None;
     return phase;
 }
 
