@@ -277,69 +277,53 @@ void Ops::ResumeFrames(Target o) {
 
 namespace {
 
-TweenRef addTween(Stage& st, ObjectId id, const TweenSpec& spec, const Script* caller) {
-    if (!id) return {};
-    return TweenRef(&st, st.tweens().add(id, spec, caller ? caller->id() : ScriptId{}));
+TweenSpec spec(TweenProperty property, Vec3 to, float duration) {
+    TweenSpec s;
+    s.property = property;
+    s.to = to;
+    s.duration = duration;
+    return s;
 }
 
 }  // namespace
 
+// Every code-made tween: resolve the object, then hand the spec to the tween system on
+// behalf of the calling script (whose operation the on-done calls).
+TweenRef Ops::addTween(Target o, std::string_view operation, const TweenSpec& s) {
+    const ObjectId id = stage_->resolve(o, operation, self());
+    if (!id) return {};
+    return TweenRef(stage_, stage_->tweens().add(id, s, self() ? self()->id() : ScriptId{}));
+}
+
 TweenRef Ops::Jump(Target o, Vec3 end, float power, int jumps, float duration) {
-    TweenSpec spec;
-    spec.property = TweenProperty::Jump;
-    spec.to = end;
-    spec.jumpPower = power;
-    spec.jumps = jumps;
-    spec.duration = duration;
-    return addTween(*stage_, stage_->resolve(o, "Jump", self()), spec, self());
+    TweenSpec s = spec(TweenProperty::Jump, end, duration);
+    s.jumpPower = power;
+    s.jumps = jumps;
+    return addTween(o, "Jump", s);
 }
 
 TweenRef Ops::MoveTo(Target o, Vec3 end, float duration) {
-    TweenSpec spec;
-    spec.property = TweenProperty::Position;
-    spec.to = end;
-    spec.duration = duration;
-    return addTween(*stage_, stage_->resolve(o, "MoveTo", self()), spec, self());
+    return addTween(o, "MoveTo", spec(TweenProperty::Position, end, duration));
 }
 
 TweenRef Ops::MoveXTo(Target o, float x, float duration) {
-    TweenSpec spec;
-    spec.property = TweenProperty::PositionX;
-    spec.to = {x, 0, 0};
-    spec.duration = duration;
-    return addTween(*stage_, stage_->resolve(o, "MoveXTo", self()), spec, self());
+    return addTween(o, "MoveXTo", spec(TweenProperty::PositionX, {x, 0, 0}, duration));
 }
 
 TweenRef Ops::MoveYTo(Target o, float y, float duration) {
-    TweenSpec spec;
-    spec.property = TweenProperty::PositionY;
-    spec.to = {y, 0, 0};
-    spec.duration = duration;
-    return addTween(*stage_, stage_->resolve(o, "MoveYTo", self()), spec, self());
+    return addTween(o, "MoveYTo", spec(TweenProperty::PositionY, {y, 0, 0}, duration));
 }
 
 TweenRef Ops::ScaleTo(Target o, Vec3 scale, float duration) {
-    TweenSpec spec;
-    spec.property = TweenProperty::Scale;
-    spec.to = scale;
-    spec.duration = duration;
-    return addTween(*stage_, stage_->resolve(o, "ScaleTo", self()), spec, self());
+    return addTween(o, "ScaleTo", spec(TweenProperty::Scale, scale, duration));
 }
 
 TweenRef Ops::FadeTo(Target o, float alpha, float duration) {
-    TweenSpec spec;
-    spec.property = TweenProperty::Alpha;
-    spec.to = {alpha, 0, 0};
-    spec.duration = duration;
-    return addTween(*stage_, stage_->resolve(o, "FadeTo", self()), spec, self());
+    return addTween(o, "FadeTo", spec(TweenProperty::Alpha, {alpha, 0, 0}, duration));
 }
 
 TweenRef Ops::RotateTo(Target o, Vec3 degrees, float duration) {
-    TweenSpec spec;
-    spec.property = TweenProperty::Rotation;
-    spec.to = degrees;
-    spec.duration = duration;
-    return addTween(*stage_, stage_->resolve(o, "RotateTo", self()), spec, self());
+    return addTween(o, "RotateTo", spec(TweenProperty::Rotation, degrees, duration));
 }
 
 void Ops::PlayGroup(std::string_view id) { stage_->tweens().playGroup(id); }

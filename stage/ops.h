@@ -134,6 +134,7 @@ protected:
     friend class Stage;
     // The script on whose behalf tweens' on-done and content errors are reported.
     virtual const class Script* self() const { return nullptr; }
+    TweenRef addTween(Target o, std::string_view operation, const TweenSpec& spec);
     Stage* stage_ = nullptr;
 };
 

@@ -1049,39 +1049,31 @@ bool Stage::buttonHit(const Object& o, Vec3 p) const {
     return spriteBounds(o.id).contains(p.x, p.y);
 }
 
-ObjectId Stage::touchAreaAt(Vec3 p) const {
+// The topmost object that `hit` accepts: higher layer, then higher order; a tie goes to
+// the later one in tree order, which is drawn over the earlier.
+template <class Hit>
+ObjectId Stage::topmost(Hit&& hit) const {
     ObjectId best;
     int bestRank = 0, bestOrder = 0;
-    auto look = [&](Object& o) {
-        if (!o.touch || !o.touch->on || !touchHit(o, p)) return;
+    const_cast<Stage*>(this)->walkActive([&](Object& o) {
+        if (!hit(o)) return;
         int rank, order;
         sortKey(o, rank, order);
-        // Later in tree order wins a tie: it is drawn over the earlier one.
         if (!best || rank > bestRank || (rank == bestRank && order >= bestOrder)) {
             best = o.id;
             bestRank = rank;
             bestOrder = order;
         }
-    };
-    const_cast<Stage*>(this)->walkActive(look);
+    });
     return best;
 }
 
+ObjectId Stage::touchAreaAt(Vec3 p) const {
+    return topmost([&](const Object& o) { return o.touch && o.touch->on && touchHit(o, p); });
+}
+
 ObjectId Stage::hitButton(Vec3 p) const {
-    ObjectId best;
-    int bestRank = 0, bestOrder = 0;
-    auto look = [&](Object& o) {
-        if (!o.button || !o.button->on || !buttonHit(o, p)) return;
-        int rank, order;
-        sortKey(o, rank, order);
-        if (!best || rank > bestRank || (rank == bestRank && order >= bestOrder)) {
-            best = o.id;
-            bestRank = rank;
-            bestOrder = order;
-        }
-    };
-    const_cast<Stage*>(this)->walkActive(look);
-    return best;
+    return topmost([&](const Object& o) { return o.button && o.button->on && buttonHit(o, p); });
 }
 
 }  // namespace stage

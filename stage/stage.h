@@ -191,6 +191,7 @@ private:
     ObjectId findIn(const std::vector<ObjectId>& roots, std::string_view name, bool activeOnly) const;
     ObjectId findPathIn(const std::vector<ObjectId>& roots, std::string_view path) const;
     ObjectId hitButton(Vec3 worldPoint) const;
+    template <class Hit> ObjectId topmost(Hit&& hit) const;
     bool buttonHit(const Object& o, Vec3 worldPoint) const;
     bool touchHit(const Object& o, Vec3 worldPoint) const;
     Vec2 toLocal(const Object& o, Vec3 worldPoint) const;  // into the object's unscaled-less frame
