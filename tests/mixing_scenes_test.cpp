@@ -1,0 +1,264 @@
+// The three mixing scenes on their real content: the pour timings, the layer-complete
+// effect, the groups the taps pause, hints, the back key and the finish.
+#include <cmath>
+
+#include "flow_fixture.h"
+#include "scenes/mixing/mixing_scenes.h"
+
+using flow_test::GameRun;
+using stage::SoundSource;
+
+namespace {
+
+struct Sweet {
+    const char* scene;
+    const char* third;    // tap handler and object
+    const char* sound;    // the third pour's sound source
+    const char* moulding;
+    const char* mixer;
+    const char* doneSprite;
+    bool pausesGroups;
+};
+const Sweet kSweets[] = {
+    {"jelly", "powder", "f", "jellymoulding", "mixer2", "mix5", true},
+    {"lollipop", "syrup", "wat", "moulding", "mixer", "mix4", false},
+    {"chocolate", "chock", "wat", "chocolatemoulding", "mixer1", "mix5", false},
+};
+
+struct Pour {
+    int slot;  // 0 water, 1 sugar, 2 third
+    const char* layer;
+    const char* handOver;
+    std::vector<const char*> particles;
+};
+const Pour kPours[] = {
+    {0, "wl", "1", {"wp", "www"}},
+    {1, "sl", "2", {"sug", "ss"}},
+    {2, "syl", "3", {"wp", "sy", "bul"}},
+};
+
+class Mixing {
+public:
+    explicit Mixing(const Sweet& s) : sweet(s) {
+        run.enter(s.scene);
+        run.runner().runFor(3);  // the bowl has landed and the water is on offer
+    }
+    const char* ingredient(int slot) const {
+        static const char* kFirstTwo[] = {"water", "suger"};
+        return slot < 2 ? kFirstTwo[slot] : sweet.third;
+    }
+    void tap(int slot) {
+        run.call(sweet.scene, ingredient(slot));
+        t0 = run.stage().time();
+    }
+    // Steps until this long after the tap.
+    void until(double since) {
+        while (run.stage().time() < t0 + since - 1e-6) run.runner().step();
+    }
+    stage::Object* obj(std::string_view name) { return run.stage().object(run.stage().find(name)); }
+    bool particles(std::string_view name) { return stage::Ops(&run.stage()).IsParticlesPlaying(name); }
+    bool animating(int slot) { return obj(ingredient(slot))->animator->on; }
+
+    GameRun run;
+    const Sweet& sweet;
+    double t0 = 0;
+};
+
+// Every pour of every sweet keeps the same clock: on at 0.5 s with its effects, the layer
+// growing from 1.0 to 2.3 s, `comp` at 2.3 s, "mg" at 3.0 s, the tilt over at 3.5 s, the
+// slide at 4.5 s and the hand-over group at 5.5 s.
+TEST(MixingPour, EveryIngredientKeepsTheSameClock) {
+    for (const Sweet& s : kSweets)
+        for (const Pour& p : kPours) {
+            Mixing m(s);
+            SCOPED_TRACE(std::string(s.scene) + " " + m.ingredient(p.slot));
+            const char* ing = m.ingredient(p.slot);
+            const char* sound = p.slot == 0 ? "wat" : p.slot == 1 ? "dr" : s.sound;
+            const float x0 = m.obj(ing)->localPosition.x;
+            m.tap(p.slot);
+            EXPECT_FALSE(m.obj(ing)->button->on);
+
+            m.until(0.48);
+            EXPECT_FALSE(m.animating(p.slot));
+            for (const char* e : p.particles) EXPECT_FALSE(m.particles(e)) << e;
+            m.until(0.52);
+            EXPECT_TRUE(m.animating(p.slot));
+            for (const char* e : p.particles) EXPECT_TRUE(m.particles(e)) << e;
+            const SoundSource& pour = *m.obj(sound)->sound;
+            EXPECT_EQ(pour.state, SoundSource::State::Scheduled);
+            EXPECT_NEAR(pour.startAt - m.t0, 0.7, 0.02);
+
+            m.until(0.98);
+            EXPECT_FLOAT_EQ(m.obj(p.layer)->localScale.x, 0);
+            m.until(1.65);
+            EXPECT_GT(m.obj(p.layer)->localScale.x, 0.2f);
+            EXPECT_LT(m.obj(p.layer)->localScale.x, 1);
+            m.until(2.28);
+            EXPECT_FALSE(m.particles("co"));
+            m.until(2.32);
+            EXPECT_FLOAT_EQ(m.obj(p.layer)->localScale.x, 1);
+            EXPECT_TRUE(m.particles("co"));
+            const SoundSource& mg = *m.obj("mg")->sound;
+            EXPECT_EQ(mg.state, SoundSource::State::Scheduled);
+            EXPECT_NEAR(mg.startAt - m.t0, 3.0, 0.02);
+
+            m.until(2.98);
+            EXPECT_EQ(mg.state, SoundSource::State::Scheduled);
+            m.until(3.02);
+            EXPECT_EQ(mg.state, SoundSource::State::Playing);
+            m.until(3.48);
+            EXPECT_TRUE(m.animating(p.slot));
+            m.until(3.52);
+            EXPECT_FALSE(m.animating(p.slot));
+
+            m.until(4.48);
+            EXPECT_NEAR(m.obj(ing)->localPosition.x, x0, 1e-3);
+            m.until(4.6);
+            EXPECT_NE(m.obj(ing)->localPosition.x, x0);
+            m.until(5.48);
+            EXPECT_NEAR(m.obj(ing)->localPosition.x, 8, 0.01);
+            // The hand-over group also sends this ingredient on out of sight.
+            m.until(5.7);
+            EXPECT_GT(m.obj(ing)->localPosition.x, 8.05f);
+            EXPECT_EQ(m.run.errors(), flow_test::kNoErrors);
+        }
+}
+
+// The hand-overs: each group brings the next ingredient in, switches its button on and
+// shows the finger again; group "3" brings the mixer with its own finger.
+TEST(MixingPour, HandOversOfferOneStepAtATime) {
+    for (const Sweet& s : kSweets) {
+        SCOPED_TRACE(s.scene);
+        Mixing m(s);
+        EXPECT_TRUE(m.obj("water")->button->on);
+        EXPECT_TRUE(m.obj("f1")->sprite->drawn);
+        for (int slot = 0; slot < 3; ++slot) {
+            if (slot < 2) EXPECT_FALSE(m.obj(m.ingredient(slot + 1))->button->on) << "not yet offered";
+            m.tap(slot);
+            m.run.runner().step();
+            EXPECT_FALSE(m.obj("f1")->sprite->drawn);
+            m.until(7.5);
+            if (slot < 2) {
+                EXPECT_TRUE(m.obj(m.ingredient(slot + 1))->button->on);
+                EXPECT_TRUE(m.obj("f1")->sprite->drawn);
+            }
+        }
+        EXPECT_FALSE(m.obj("f1")->sprite->drawn);
+        EXPECT_TRUE(m.obj("f2")->sprite->drawn);
+        EXPECT_NEAR(m.run.stage().worldPosition(m.run.stage().find(s.mixer)).y, 1.4f, 1e-3);
+        EXPECT_EQ(m.run.errors(), flow_test::kNoErrors);
+    }
+}
+
+// A second tap on a poured ingredient does nothing: its button is off.
+TEST(MixingPour, ASecondTapDoesNothing) {
+    Mixing once(kSweets[0]), twice(kSweets[0]);
+    once.run.tap("water");
+    twice.run.tap("water");
+    once.run.runner().runFor(1);
+    twice.run.runner().runFor(1);
+    twice.run.tap("water");
+    once.run.runner().runFor(8);
+    twice.run.runner().runFor(8);
+    EXPECT_EQ(twice.obj("mg")->sound->playCount, once.obj("mg")->sound->playCount);
+    EXPECT_EQ(twice.obj("wat")->sound->playCount, once.obj("wat")->sound->playCount);
+    EXPECT_EQ(twice.obj("sl")->localScale.x, once.obj("sl")->localScale.x);
+}
+
+// Only the jelly's taps pause a group, each its own one. Fixture tweens of the three
+// groups stand in every scene, so a pause that should not happen would show.
+TEST(MixingPour, OnlyTheJellysTapsPauseTheirOwnGroup) {
+    for (const Sweet& s : kSweets)
+        for (int slot = 0; slot < 3; ++slot) {
+            Mixing m(s);
+            SCOPED_TRACE(std::string(s.scene) + " " + m.ingredient(slot));
+            stage::ObjectDef probes;
+            probes.name = "probes";
+            for (const char* g : {"11", "12", "13"}) {
+                stage::ObjectDef d;
+                d.name = std::string("probe") + g;
+                stage::PresetTween t;
+                t.spec.property = stage::TweenProperty::Rotation;
+                t.spec.to = {0, 0, 360};
+                t.spec.duration = 4;
+                t.spec.loops = -1;
+                t.group = g;
+                t.autoPlay = true;
+                d.tweens.push_back(t);
+                probes.children.push_back(d);
+            }
+            m.run.stage().instantiate(probes);
+            m.run.runner().steps(2);
+            m.tap(slot);
+            auto turn = [&](const char* g) { return m.obj(std::string("probe") + g)->localRotation.z; };
+            const float before[] = {turn("11"), turn("12"), turn("13")};
+            m.run.runner().runFor(0.5);
+            const char* groups[] = {"11", "12", "13"};
+            for (int g = 0; g < 3; ++g) {
+                const bool paused = s.pausesGroups && g == slot;
+                EXPECT_EQ(turn(groups[g]) == before[g], paused) << "group " << groups[g];
+            }
+        }
+}
+
+// The back key during a pour goes straight to the main menu; the pour is not finished.
+TEST(MixingScene, BackKeyDuringAPourLeavesForTheMainMenu) {
+    for (const Sweet& s : kSweets) {
+        SCOPED_TRACE(s.scene);
+        Mixing m(s);
+        m.tap(0);
+        m.until(1.2);
+        m.run.backFrames(1);
+        m.run.runner().step();
+        EXPECT_EQ(m.run.stage().sceneIndex(), 1);
+        m.run.runner().runFor(6);
+        EXPECT_EQ(m.run.scene(), "Scene1");
+        EXPECT_EQ(m.run.errors(), flow_test::kNoErrors);
+    }
+}
+
+// A child's play on the real content: every ingredient in, then the mixer stirred back
+// and forth until the mixture shows its done picture; group "10" leads to the finish.
+TEST(MixingScene, StirringUntilDoneFinishesIntoTheMoulding) {
+    for (const Sweet& s : kSweets) {
+        SCOPED_TRACE(s.scene);
+        Mixing m(s);
+        for (int slot = 0; slot < 3; ++slot) {
+            m.tap(slot);
+            m.until(7.5);
+        }
+        auto& r = m.run.runner();
+        const stage::Vec3 start = r.position(s.mixer);
+        r.press(start);
+        r.step();
+        bool done = false;
+        for (int i = 0; i < 600 && !done; ++i) {  // back and forth over the bowl
+            r.move({start.x - 2.5f * float(std::abs(std::sin(i * 0.05))), start.y, 0});
+            r.step();
+            done = m.obj("mixl")->sprite->sprite == s.doneSprite;
+        }
+        ASSERT_TRUE(done);
+        EXPECT_NEAR(m.obj("wl")->localScale.x + m.obj("sl")->localScale.x + m.obj("syl")->localScale.x, 0, 1e-3);
+        r.step();  // the step that sees it done
+        r.release();
+        r.step();
+        EXPECT_FALSE(m.obj("bul")->particles->playing);
+        EXPECT_FALSE(stage::Ops(&m.run.stage()).IsSoundPlaying("bls"));
+        r.runFor(0.9);  // group "10" plays out and calls `next`
+        EXPECT_TRUE(m.obj("star")->particles->playing);
+        EXPECT_NEAR(r.position(s.mixer).y, 2.846295f, 1e-3) << "lifted out of the bowl";
+        r.runFor(1.2);
+        EXPECT_EQ(m.run.scene(), s.moulding);
+    }
+}
+
+// `next` before the stirring is done still finishes the scene a second later.
+TEST(MixingScene, NextBeforeTheStirringIsDoneStillFinishes) {
+    Mixing m(kSweets[1]);
+    m.run.call("lollipop", "next");
+    EXPECT_TRUE(m.obj("star")->particles->playing);
+    m.run.runner().runFor(1.05);
+    EXPECT_EQ(m.run.scene(), "moulding");
+}
+
+}  // namespace
