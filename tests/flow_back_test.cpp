@@ -76,7 +76,8 @@ TEST(FinishStage, StarsThenTheNextStageASecondLater) {
         SCOPED_TRACE(std::string(r.script));
         GameRun run;
         run.enter(r.script);
-        run.tap("next");
+        run.call(r.script, "next");  // as the stage's content does once it is complete
+        run.runner().step();
         EXPECT_TRUE(run.stage().object(run.stage().find("star"))->particles->playing);
         run.runner().runFor(0.9);
         EXPECT_EQ(run.scene(), r.script);

@@ -17,7 +17,7 @@ TEST(PausePanel, LeavingClosesAtOnceAndChangesTheSceneASecondLater) {
         SCOPED_TRACE(std::string(c.scene) + " " + std::string(c.button));
         GameRun run;
         run.enter(c.scene);
-        const stage::ObjectId before = run.stage().find("sweet");
+        const stage::ObjectId before = run.stage().find("pause");
         const stage::ObjectId music = run.stage().find("BGS");
         run.tap("pause");
         ASSERT_TRUE(run.active("pausePanel"));
@@ -30,10 +30,10 @@ TEST(PausePanel, LeavingClosesAtOnceAndChangesTheSceneASecondLater) {
         EXPECT_EQ(run.settings().getInt("pause"), 0);
         run.runner().runFor(0.7);
         EXPECT_EQ(run.scene(), c.scene);
-        EXPECT_EQ(run.stage().find("sweet"), before);
+        EXPECT_EQ(run.stage().find("pause"), before);
         run.runner().runFor(0.15);
         EXPECT_EQ(run.scene(), c.expect);
-        EXPECT_NE(run.stage().find("sweet"), before);  // a restart starts from scratch
+        EXPECT_NE(run.stage().find("pause"), before);  // a restart starts from scratch
         EXPECT_TRUE(run.stage().object(music));        // no path here removes the music
     }
 }

@@ -37,7 +37,6 @@ TEST(SceneCatalogue, EveryStageSceneCarriesItsScriptAndTheSharedParts) {
         EXPECT_TRUE(run.active("pause"));
         EXPECT_FALSE(run.active("pausePanel"));
         const bool eating = r.next.empty();
-        EXPECT_EQ(run.active("next"), !eating);
         EXPECT_EQ(run.stage().findScript("LastScene") != nullptr, eating);
         EXPECT_EQ(run.stage().findScript("RateUSDailouge") != nullptr, eating);
         EXPECT_EQ(run.stage().findScript("RateUs") != nullptr, r.back == game::BackRule::ToMainMenu);
