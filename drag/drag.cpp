@@ -123,10 +123,9 @@ void Drag::mixerStep(const DragRule& rule, stage::Vec3 p) {
     ScaleTo("wl", {0, 0, 0}, 0.2f);
     ScaleTo("sl", {0, 0, 0}, 0.2f);
     ScaleTo("syl", {0, 0, 0}, 0.2f);
-    // A stir paused by a release goes on from its frame, a running one goes on, a new
-    // one starts: resuming first keeps PlayFrames from starting a paused one over.
-    ResumeFrames("mixl");
+    // A new stir starts, a running one goes on, one paused by a release goes on from its frame.
     PlayFrames("mixl");
+    ResumeFrames("mixl");
 }
 
 // Pouring: held over the mould, the pipe fills it; one pour runs at a time.

@@ -148,9 +148,11 @@ struct FrameAnimation {
     bool loop = false;
     bool playOnWake = false;
     // state
-    bool playing = false;
+    bool playing = false;  // started and not yet rested on its last frame
+    bool paused = false;   // PauseFrames: held on the current frame until ResumeFrames
     float time = 0;
     int frame = 0;
+    bool running() const { return playing && !paused; }
 };
 
 struct ScrollArea {

@@ -257,20 +257,22 @@ void Ops::SetAnimator(Target o, bool on) {
 
 void Ops::PlayFrames(Target o) {
     OBJECT_OR("PlayFrames", );
-    if (!obj->frames || obj->frames->playing) return;  // a running one goes on
+    // A started one goes on (a paused one stays paused until ResumeFrames).
+    if (!obj->frames || obj->frames->playing) return;
     obj->frames->playing = true;
+    obj->frames->paused = false;
     obj->frames->time = 0;
     obj->frames->frame = 0;
 }
 
 void Ops::PauseFrames(Target o) {
     OBJECT_OR("PauseFrames", );
-    if (obj->frames) obj->frames->playing = false;
+    if (obj->frames) obj->frames->paused = true;
 }
 
 void Ops::ResumeFrames(Target o) {
     OBJECT_OR("ResumeFrames", );
-    if (obj->frames) obj->frames->playing = true;
+    if (obj->frames) obj->frames->paused = false;
 }
 
 // ---- tweens ----

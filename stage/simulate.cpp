@@ -114,7 +114,7 @@ void AdvanceAnimator(Stage& stage, Object& object, float dt) {
 // ---- Frame animation ---------------------------------------------------------------
 
 void AdvanceFrames(Stage& stage, Object& object, float dt) {
-    if (!object.frames || !object.frames->playing) return;
+    if (!object.frames || !object.frames->running()) return;
     FrameAnimation& f = *object.frames;
     const int count = static_cast<int>(f.frames.size());
     if (count == 0 || f.fps <= 0) return;

@@ -137,7 +137,7 @@ bool Stage::busy() const {
         const Object* o = s.object.get();
         if (!o || !activeInHierarchy(o->id)) continue;
         if (o->animator && o->animator->on) return true;
-        if (o->frames && o->frames->playing) return true;
+        if (o->frames && o->frames->running()) return true;
         if (o->particles && (o->particles->playing || !o->particles->particles.empty())) return true;
         if (o->sound && o->sound->state == SoundSource::State::Playing) return true;
         for (const auto& sc : o->scripts)
@@ -764,6 +764,7 @@ void Stage::onActivated(Object& o) {
     if (o.sound && o.sound->playOnWake) playSound(o.id);
     if (o.frames && o.frames->playOnWake) {
         o.frames->playing = true;
+        o.frames->paused = false;
         o.frames->time = 0;
         o.frames->frame = 0;
     }
@@ -945,7 +946,7 @@ void Stage::runDelayedCalls() {
 void Stage::simulate(float dt) {
     walkActive([&](Object& o) {
         if (o.animator && o.animator->on) AdvanceAnimator(*this, o, dt);
-        if (o.frames && o.frames->playing) AdvanceFrames(*this, o, dt);
+        if (o.frames && o.frames->running()) AdvanceFrames(*this, o, dt);
         if (o.particles) AdvanceParticles(*this, o, dt);
         if (o.sound) AdvanceSound(*this, o, time_, dt);
     });

@@ -125,6 +125,9 @@ TEST_F(Sim, FramesPlayPauseResumeAndRestOnTheLastFrame) {
         ops.PauseFrames(o);
         for (int i = 0; i < 10; ++i) AdvanceFrames(stage(), ob, 0.1f);
         EXPECT_EQ(shows(), "mix2");
+        ops.PlayFrames(o);  // paused: stays on its frame until resumed
+        AdvanceFrames(stage(), ob, 0.1f);
+        EXPECT_EQ(shows(), "mix2");
         ops.ResumeFrames(o);
         AdvanceFrames(stage(), ob, 0.1f);
         EXPECT_EQ(shows(), "mix3");
