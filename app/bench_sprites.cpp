@@ -21,6 +21,9 @@ constexpr const char* kCandySvg =
     "<path d=\"M14 30 Q30 10 46 30 Q30 50 14 30 Z\" fill=\"#fff3a8\"/></svg>";
 
 constexpr double kBenchSeconds = 10;
+// The same on-screen size as SDL's sprite test draws its 32x32 icon at, so the two compare:
+// at 720 drawable pixels one world unit is 72 px.
+constexpr float kSpritePixels = 32;
 
 }  // namespace
 
@@ -35,7 +38,9 @@ int RunSpriteBench(const Options& options) {
     std::ofstream(svg) << kCandySvg;
 
     stage::AssetCatalog assets;
-    assets.addSprite("bench/candy", {0.6f, 0.6f}, svg);
+    const int width = 1280, height = 720;
+    const float side = kSpritePixels * 2 * stage::Stage::kCameraHalfHeight / float(height);
+    assets.addSprite("bench/candy", {side, side}, svg);
     stage::ScriptRegistry registry;
     stage::ContentLibrary content;
     stage::SceneDef scene;
@@ -52,6 +57,8 @@ int RunSpriteBench(const Options& options) {
 
     stage::sdl::BackendOptions bo;
     bo.headless = options.headless;
+    bo.width = width;
+    bo.height = height;
     bo.vsync = false;  // measure the renderer, not the display
     auto backend = stage::sdl::Backend::create(bo, assets, log);
     if (!backend) return 1;
@@ -91,9 +98,12 @@ int RunSpriteBench(const Options& options) {
         ++frames;
         elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
     }
-    std::printf("bench sprites %d: %llu frames in %.2f s = %.1f fps (%s)\n", options.benchSprites,
-                static_cast<unsigned long long>(frames), elapsed, frames / elapsed,
-                backend->stats().renderer.c_str());
+    // The size as drawn: a window that came out at another height scales the sprite with it.
+    const stage::Vec2 screen = backend->screenSize();
+    const float drawn = side * screen.y / (2 * stage::Stage::kCameraHalfHeight);
+    std::printf("bench sprites %d: %llu frames in %.2f s = %.1f fps (%s, %dx%d, sprites %.0fx%.0f px, rotating)\n",
+                options.benchSprites, static_cast<unsigned long long>(frames), elapsed, frames / elapsed,
+                backend->stats().renderer.c_str(), int(screen.x), int(screen.y), drawn, drawn);
     return 0;
 }
 
