@@ -1,4 +1,5 @@
 #include <charconv>
+#include <cmath>
 
 #include "app/app.h"
 
@@ -9,7 +10,7 @@ namespace {
 double parseNumber(const std::string& flag, const std::string& text) {
     double v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < 0)
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < 0)
         throw UsageError(flag + ": \"" + text + "\" is not a number of seconds");
     return v;
 }
@@ -39,8 +40,8 @@ std::string UsageText() {
            "  --content DIR          another content root (fixture scenes)\n"
            "  --fixtures             register the test fixture scripts\n"
            "  --bench sprites N      draw N moving sprites for 10 s and print frames per second\n"
-           "exit codes: 0 done, 1 content or start-up failure, 2 bad arguments or replay file,\n"
-           "            3 a replay wait timed out\n";
+           "exit codes: 0 done, 1 content or start-up failure or a capture not written,\n"
+           "            2 bad arguments or replay file, 3 a replay wait timed out\n";
 }
 
 Options ParseArgs(const std::vector<std::string>& args) {

@@ -1,5 +1,7 @@
 // The game's run: find the files, make the stage, and step it in a window or headless.
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -25,12 +27,6 @@ constexpr double kLongestStep = 1.0 / 20;  // a stalled window must not jump the
 constexpr double kSlack = 1e-6;
 
 enum Exit { kDone = 0, kFailed = 1, kBadInput = 2, kReplayStuck = 3 };
-
-std::filesystem::path exeDir() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
 
 // Input as it happened, written back as a replay file that plays the same.
 class Recorder {
@@ -92,7 +88,7 @@ bool writeText(const std::filesystem::path& file, const std::string& text, stage
 }  // namespace
 
 std::filesystem::path FindShareRoot() {
-    const auto dir = exeDir();
+    const auto dir = stage::sdl::ExecutableDir();
     for (const auto& candidate : {dir / "share" / "sweetlab", dir.parent_path() / "share" / "sweetlab"})
         if (std::filesystem::exists(candidate / "content")) return candidate;
     return dir / "share" / "sweetlab";
@@ -152,8 +148,12 @@ int Run(const Options& options) {
 
     int startIndex = 0;
     if (!options.scene.empty()) {
-        const bool digits = std::all_of(options.scene.begin(), options.scene.end(), ::isdigit);
-        startIndex = digits ? std::stoi(options.scene) : content.indexOf(options.scene);
+        // A build index when it is all digits (too many for an int is no scene), else a name.
+        const std::string& s = options.scene;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), startIndex);
+        const bool digits = std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+        if (!digits) startIndex = content.indexOf(s);
+        else if (ec != std::errc() || end != s.data() + s.size()) startIndex = -1;
         if (startIndex < 0 || startIndex >= content.sceneCount() || !content.scene(startIndex)) {
             std::cerr << "sweetlab: --scene: no scene \"" << options.scene << "\" in the build list\n";
             return kBadInput;
@@ -195,18 +195,21 @@ int Run(const Options& options) {
     std::optional<Recorder> recorder;
     if (!options.record.empty()) recorder.emplace();
     int exitCode = kDone;
+    bool captureFailed = false;  // a screenshot or dump that was asked for but not written
+    auto shoot = [&](const std::string& file) { captureFailed |= !backend->screenshot(stage, file); };
+    auto dump = [&](const std::string& file) { captureFailed |= !writeText(file, stage::DumpState(stage), log); };
 
     // Screenshots and dumps whose time has come; each is taken once.
     auto takeDue = [&] {
         auto due = [&](const TimedFile& f) { return stage.time() + kSlack >= f.time; };
         for (auto it = shots.begin(); it != shots.end();) {
             if (!due(*it)) { ++it; continue; }
-            backend->screenshot(stage, it->file);
+            shoot(it->file);
             it = shots.erase(it);
         }
         for (auto it = dumps.begin(); it != dumps.end();) {
             if (!due(*it)) { ++it; continue; }
-            writeText(it->file, stage::DumpState(stage), log);
+            dump(it->file);
             it = dumps.erase(it);
         }
     };
@@ -223,6 +226,17 @@ int Run(const Options& options) {
         if (options.headless && player && !options.seconds && player->finished() && shots.empty() &&
             dumps.empty())
             break;
+        if (!options.headless && !firstFrame && !player && !stage.busy() && !live.pointerDown && !live.backDown) {
+            // Idle: sleep until a timer, a capture or the time limit is due, or an event
+            // comes, instead of spinning. Sleeping before the events are read lets the one
+            // that wakes us (a release, a resize) reach this frame. A replay keeps it awake.
+            double wait = 3600;
+            if (auto due = stage.nextDueTime()) wait = *due - stage.time();
+            if (options.seconds) wait = std::min(wait, *options.seconds - stage.time());
+            for (const auto& f : shots) wait = std::min(wait, f.time - stage.time());
+            for (const auto& f : dumps) wait = std::min(wait, f.time - stage.time());
+            if (wait > 0) backend->waitForEvent(wait);
+        }
         if (!backend->pollInput(live)) break;  // the window closed
 
         stage::InputFrame in = live;
@@ -230,8 +244,8 @@ int Run(const Options& options) {
             stage::ReplayPlayer::Actions act;
             in = player->next(stage, act);
             in.backDown = in.backDown || live.backDown;
-            for (const auto& f : act.screenshots) backend->screenshot(stage, f);
-            for (const auto& f : act.dumps) writeText(f, stage::DumpState(stage), log);
+            for (const auto& f : act.screenshots) shoot(f);
+            for (const auto& f : act.dumps) dump(f);
             if (act.failure) {
                 log.error(*act.failure);
                 exitCode = kReplayStuck;
@@ -243,16 +257,6 @@ int Run(const Options& options) {
 
         double dt = kHeadlessStep;
         if (!options.headless) {
-            // Idle: sleep until a timer, a capture or the time limit is due, or an event
-            // comes, instead of spinning. A replay keeps the loop awake.
-            if (!stage.busy() && !player && !live.pointerDown && !live.backDown) {
-                double wait = 3600;
-                if (auto due = stage.nextDueTime()) wait = *due - stage.time();
-                if (options.seconds) wait = std::min(wait, *options.seconds - stage.time());
-                for (const auto& f : shots) wait = std::min(wait, f.time - stage.time());
-                for (const auto& f : dumps) wait = std::min(wait, f.time - stage.time());
-                if (wait > 0) backend->waitForEvent(wait);
-            }
             const auto now = Clock::now();
             const double real = std::chrono::duration<double>(now - last).count();
             last = now;
@@ -283,10 +287,18 @@ int Run(const Options& options) {
         if (stage.quitRequested()) break;
     }
 
+    // Captures timed after the end of the run were never taken: say so, not only by their absence.
+    for (const auto* list : {&shots, &dumps})
+        for (const TimedFile& f : *list) {
+            captureFailed = true;
+            log.error("app: " + f.file + " not written: the run ended at " + stage::JsonNumber(stage.time()) +
+                      " s, before " + stage::JsonNumber(f.time) + " s");
+        }
     if (recorder && !recorder->write(options.record, stage.time())) {
         log.error("app: cannot write " + options.record);
-        if (exitCode == kDone) exitCode = kFailed;
+        captureFailed = true;
     }
+    if (captureFailed && exitCode == kDone) exitCode = kFailed;
     return exitCode;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "stage/simulate.h"
 #include "stage/stage.h"
 
 namespace stage {
@@ -87,9 +88,13 @@ std::string objectJson(const Stage& stage, ObjectId id) {
     j.add("text", o->text ? JsonQuote(o->text->text) : "null");
     j.add("button", o->button ? boolean(o->button->on) : "null");
     j.add("collider", o->touch ? boolean(o->touch->on) : "null");
+    // As IsParticlesPlaying and IsSoundPlaying answer the game: a burst that still flies
+    // plays, and so does a sound asked to play after a delay.
     j.add("particlesPlaying",
-          o->particles ? boolean(o->particles->playing || !o->particles->particles.empty()) : "null");
-    j.add("soundPlaying", o->sound ? boolean(o->sound->state == SoundSource::State::Playing) : "null");
+          o->particles ? boolean(o->particles->playing || ParticlesAlive(*o->particles)) : "null");
+    j.add("soundPlaying", o->sound ? boolean(o->sound->state == SoundSource::State::Playing ||
+                                             o->sound->state == SoundSource::State::Scheduled)
+                                   : "null");
     j.add("scripts", scriptsJson(stage, *o));
     return out;
 }

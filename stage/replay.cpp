@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -46,7 +47,8 @@ const Verb kWaits[] = {
 std::optional<double> number(const std::string& word) {
     double v = 0;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (ec != std::errc() || end != word.data() + word.size()) return std::nullopt;
+    // "inf" and "nan" read as numbers but make no time or place.
+    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 

@@ -39,6 +39,15 @@ app_run(scene_by_name EXPECT 0 CHECK ${APP_FIXTURE}/check_scene_by_name.cmake
 app_run(screenshot GL EXPECT 0 CHECK ${APP_FIXTURE}/check_screenshot.cmake
   ARGS --headless --seconds 5 --screenshot 4:out.png --data-dir data)
 
+# A capture timed after the end is never taken: the run fails and says which.
+app_run(late_dump EXPECT 1 MESSAGE "app: late.json not written: the run ended at 0.5 s, before 2 s"
+  ARGS ${FIXTURE_GAME} --seconds 0.5 --dump 2:late.json)
+
+# In a window (SDL's dummy video) a still scene sleeps between frames and still wakes for
+# its capture and the time limit.
+app_run(window_idles EXPECT 0 CHECK ${APP_FIXTURE}/check_window_idles.cmake
+  ARGS --content ${APP_FIXTURE} --fixtures --data-dir data --scene second --seconds 1 --dump 0.5:idle.json)
+
 # Replays that cannot go on end with 3, naming the line.
 app_run(wait_times_out EXPECT 3 MESSAGE "timeout.replay:3: wait-visible prize timed out after 0.5 s"
   ARGS ${FIXTURE_GAME} --replay ${APP_REPLAYS}/timeout.replay)
@@ -49,7 +58,10 @@ app_run(bad_seconds EXPECT 2 MESSAGE "--seconds: \"soon\" is not a number" ARGS 
 app_run(bad_screenshot EXPECT 2 MESSAGE "--screenshot: expected TIME:FILE" ARGS --headless --screenshot out.png)
 app_run(missing_value EXPECT 2 MESSAGE "--replay needs a value" ARGS --headless --replay)
 app_run(bad_bench EXPECT 2 MESSAGE "--bench sprites: \"0\" is not a positive count" ARGS --bench sprites 0)
+app_run(bad_seconds_nan EXPECT 2 MESSAGE "--seconds: \"nan\" is not a number" ARGS --headless --seconds nan)
 app_run(bad_scene EXPECT 2 MESSAGE "--scene: no scene \"nowhere\"" ARGS ${FIXTURE_GAME} --scene nowhere)
+app_run(bad_scene_index EXPECT 2 MESSAGE "--scene: no scene \"99999999999999999999\""
+  ARGS ${FIXTURE_GAME} --scene 99999999999999999999)
 app_run(bad_replay EXPECT 2 MESSAGE "bad.replay:4: \"drag-object\" takes 4 argument(s)"
   ARGS ${FIXTURE_GAME} --replay ${APP_REPLAYS}/bad.replay)
 

@@ -499,6 +499,8 @@ TEST_F(InputTest, ServicesAnswerFromTheWindowAndOptions) {
     EXPECT_EQ(s.AppIdentifier(), "com.example.test");
     EXPECT_FLOAT_EQ(s.ScreenSize().x, 1280);
     EXPECT_FLOAT_EQ(s.ScreenSize().y, 720);
+    s.OpenUrl("https://example.org/store");
+    EXPECT_TRUE(log.contains("services: headless, not opening https://example.org/store")) << "no browser from a test";
     InputFrame frame;
     EXPECT_TRUE(b->pollInput(frame));
     s.Quit();

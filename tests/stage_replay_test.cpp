@@ -73,6 +73,10 @@ TEST(ReplayParse, BadLinesNameFileLineAndFault) {
         {"wait-button play 0\n", "bad.replay:1: timeout \"0\""},
         {"0 up now\n", "bad.replay:1: \"up\" takes 0"},
         {"1e 2 3\n", "bad.replay:1: expected a time"},
+        {"nan up\n", "bad.replay:1: expected a time"},
+        {"0 drag 0 0 inf 1 1\n", "bad.replay:1: \"drag\": \"inf\" is not a number"},
+        {"0 hold-object pipe nan\n", "bad.replay:1: \"hold-object\": \"nan\" is not a number"},
+        {"wait-scene jelly inf\n", "bad.replay:1: timeout \"inf\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -267,12 +271,19 @@ TEST_F(ReplayPlayerTest, DumpShowsSceneObjectsPartsAndSettings) {
     stage().settings().setInt("sounds", 1);
     stage().settings().setString("ObjectToFind", "lock \"3\"");
     stage::SetGameManagerJson([] { return std::string(R"({"eye":null})"); });
+    // A sound asked to play after a delay already counts as playing, as IsSoundPlaying says.
+    stage::SoundSource& sound = stage().object(stage().find("target"))->sound.emplace();
+    sound.state = stage::SoundSource::State::Scheduled;
+    stage().setMasterVolume(0);
+    stage().log().info("a line of the log");
     const std::string dump = stage::DumpState(stage());
     stage::SetGameManagerJson({});
     for (const char* part : {R"("scene":{"index":0,"name":"one"})", R"("name":"box")", R"("position":[2,1,0])",
                              R"("button":null)", R"("button":false)", R"("collider":true)",
-                             R"("class":"Probe")", R"("sounds":1)", R"("ObjectToFind":"lock \"3\"")",
-                             R"("gameManager":{"eye":null})", R"("timeScale":1)"})
+                             R"("soundPlaying":null)", R"("soundPlaying":true)", R"("particlesPlaying":null)",
+                             R"("class":"Probe")", R"("kept":[])", R"("sounds":1)", R"("ObjectToFind":"lock \"3\"")",
+                             R"("gameManager":{"eye":null})", R"("timeScale":1)", R"("masterVolume":0)",
+                             R"("a line of the log")"})
         EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
 }
 

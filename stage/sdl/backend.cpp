@@ -24,10 +24,15 @@ class SdlBackend;
 
 class SdlServices final : public SystemServices {
 public:
-    SdlServices(SdlBackend& backend, std::string appId, Logger& log)
-        : backend_(backend), appId_(std::move(appId)), log_(log) {}
+    SdlServices(SdlBackend& backend, std::string appId, bool headless, Logger& log)
+        : backend_(backend), appId_(std::move(appId)), headless_(headless), log_(log) {}
     void OpenUrl(std::string_view address) override {
         const std::string a(address);
+        // Headless runs are tests and replays: a tapped rate button must not start a browser.
+        if (headless_) {
+            log_.info("services: headless, not opening " + a);
+            return;
+        }
         if (SDL_OpenURL(a.c_str()) != 0) log_.error("services: cannot open " + a + ": " + SDL_GetError());
     }
     std::string AppIdentifier() const override { return appId_; }
@@ -39,6 +44,7 @@ public:
 private:
     SdlBackend& backend_;
     std::string appId_;
+    bool headless_;
     Logger& log_;
 };
 
@@ -49,7 +55,7 @@ bool isBackKey(SDL_Scancode k) {
 class SdlBackend final : public Backend {
 public:
     SdlBackend(const BackendOptions& options, const AssetCatalog& assets, Logger& log)
-        : options_(options), assets_(assets), log_(log), services_(*this, options.appIdentifier, log) {}
+        : options_(options), assets_(assets), log_(log), services_(*this, options.appIdentifier, options.headless, log) {}
 
     ~SdlBackend() override {
         audio_.reset();

@@ -49,5 +49,7 @@ public:
 
 // The per-user folder where settings.db lives (SDL's pref path), created if missing.
 std::filesystem::path PrefPath();
+// The folder that holds the running executable (SDL asks the system the portable way).
+std::filesystem::path ExecutableDir();
 
 }  // namespace stage::sdl

@@ -12,4 +12,12 @@ std::filesystem::path PrefPath() {
     return path;
 }
 
+std::filesystem::path ExecutableDir() {
+    char* raw = SDL_GetBasePath();
+    if (!raw) return std::filesystem::current_path();
+    std::filesystem::path path(raw);
+    SDL_free(raw);
+    return path.parent_path();  // SDL ends it with a separator
+}
+
 }  // namespace stage::sdl
