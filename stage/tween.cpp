@@ -80,6 +80,9 @@ void writeValue(Stage& stage, Object& o, const TweenSpec& spec, Vec3 v) {
     }
 }
 
+// Where a pass lands: its end value, except that a punch shakes and comes back to its start.
+Vec3 passEnd(const TweenSpec& spec, Vec3 start) { return spec.ease == Ease::Punch ? start : spec.to; }
+
 // The value at linear progress p (0..1) of one pass from start to end.
 Vec3 valueAt(const TweenSpec& spec, Vec3 start, Vec3 end, double p) {
     const auto e = static_cast<float>(ApplyEase(spec.ease, p));
@@ -157,7 +160,9 @@ uint64_t TweenSystem::add(ObjectId target, const TweenSpec& spec, ScriptId owner
 
 void TweenSystem::showEndNow(uint64_t id) {
     TweenState* t = stage_ ? get(id) : nullptr;
-    if (!t || t->begun || t->preset || t->spec.duration > 0 || t->spec.delay > 0 || t->spec.relative) return;
+    if (!t || t->begun || t->preset || t->spec.duration > 0 || t->spec.delay > 0 || t->spec.relative ||
+        t->spec.ease == Ease::Punch)
+        return;
     if (Object* o = stage_->object(t->target)) writeValue(*stage_, *o, t->spec, t->spec.to);
 }
 
@@ -263,7 +268,7 @@ void TweenSystem::update(Stage& stage, float dt) {
         const bool yoyo = t.spec.loopMode == LoopMode::Yoyo;
         const bool endless = t.spec.loops < 0;
         if (d <= 0) {
-            writeValue(stage, *o, t.spec, t.spec.to);
+            writeValue(stage, *o, t.spec, passEnd(t.spec, t.start));
             if (!endless) {
                 t.phase = TweenState::Phase::Done;
                 anyDone = true;
@@ -276,7 +281,7 @@ void TweenSystem::update(Stage& stage, float dt) {
             // Finished, however far the step overshot: land exactly on the last pass's end.
             const int passes = std::max(1, t.spec.loops);
             const bool backAtStart = yoyo && passes % 2 == 0;
-            writeValue(stage, *o, t.spec, backAtStart ? t.start : t.spec.to);
+            writeValue(stage, *o, t.spec, backAtStart ? t.start : passEnd(t.spec, t.start));
             t.loopsDone = passes;
             t.phase = TweenState::Phase::Done;
             anyDone = true;

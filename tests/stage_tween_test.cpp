@@ -323,11 +323,13 @@ TEST_F(Tweens, NamedTweenToAndFrom) {
     struct Case {
         const char* name; P property; NamedTweenArgs args; Vec3 atOnce, atEnd;
     };
-    auto args = [](P p, std::optional<float> x, std::optional<float> y, std::optional<float> z, bool from) {
+    auto args = [](P p, std::optional<float> x, std::optional<float> y, std::optional<float> z, bool from,
+                   NamedEaseType ease = NamedEaseType::linear) {
         NamedTweenArgs a;
         a.property = p;
         a.x = x, a.y = y, a.z = z;
         a.from = from;
+        a.easetype = ease;
         return a;
     };
     // The object starts at position (1, 2, 3), scale (2, 2, 2), rotation (10, 20, 30).
@@ -337,6 +339,8 @@ TEST_F(Tweens, NamedTweenToAndFrom) {
         {"scale from nothing", P::Scale, args(P::Scale, 0, 0, {}, true), {0, 0, 2}, {2, 2, 2}},
         {"rotate to defaults", P::Rotation, args(P::Rotation, 0, 0, 0, false), {10, 20, 30}, {0, 0, 0}},
         {"only y", P::Position, args(P::Position, {}, 9, {}, false), {1, 2, 3}, {1, 9, 3}},
+        {"punch shakes and comes back", P::Position, args(P::Position, 5, 6, {}, false, NamedEaseType::punch),
+         {1, 2, 3}, {1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,8 +378,12 @@ TEST_F(Tweens, NamedTweenLoopTypes) {
         update(0.75f, 3);
         EXPECT_NEAR(x(o), c.afterOneAndAHalf, 1e-5);
         update(0.25f);  // 1.75 s: restart is at 0.75, ping-pong on its way back at 0.25
-        if (c.loop == NamedLoopType::loop) EXPECT_NEAR(x(o), 0.75f, 1e-5);
-        if (c.loop == NamedLoopType::pingPong) EXPECT_NEAR(x(o), 0.25f, 1e-5);
+        if (c.loop == NamedLoopType::loop) {
+            EXPECT_NEAR(x(o), 0.75f, 1e-5);
+        }
+        if (c.loop == NamedLoopType::pingPong) {
+            EXPECT_NEAR(x(o), 0.25f, 1e-5);
+        }
         EXPECT_EQ(tweens().running() == 1, c.running);
         tweens().killTarget(o);
     }
