@@ -69,22 +69,15 @@ void Runner::holdBack(bool down) { input_.backDown = down; }
 
 ObjectId Runner::find(std::string_view name) const { return stage_->find(name); }
 
-Object* Runner::object(std::string_view name) {
+ObjectId Runner::lookup(std::string_view name) const {
     ObjectId id = stage_->findAny(name);
-    if (!id) id = stage_->findPath(name);
-    return stage_->object(id);
+    return id ? id : stage_->findPath(name);
 }
 
-Vec3 Runner::position(std::string_view name) const {
-    ObjectId id = stage_->findAny(name);
-    if (!id) id = stage_->findPath(name);
-    return stage_->worldPosition(id);
-}
+Object* Runner::object(std::string_view name) { return stage_->object(lookup(name)); }
 
-bool Runner::active(std::string_view name) const {
-    ObjectId id = stage_->findAny(name);
-    if (!id) id = stage_->findPath(name);
-    return stage_->activeInHierarchy(id);
-}
+Vec3 Runner::position(std::string_view name) const { return stage_->worldPosition(lookup(name)); }
+
+bool Runner::active(std::string_view name) const { return stage_->activeInHierarchy(lookup(name)); }
 
 }  // namespace stage

@@ -64,6 +64,7 @@ public:
     bool active(std::string_view name) const;
 
 private:
+    ObjectId lookup(std::string_view name) const;  // findAny, then findPath
     Logger log_;
     std::unique_ptr<MemorySettings> ownSettings_;
     SettingsStore* settings_;

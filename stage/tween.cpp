@@ -29,13 +29,6 @@ void writePosition(Stage& stage, Object& o, const TweenSpec& spec, Vec3 p) {
     else stage.setWorldPosition(o.id, p);
 }
 
-float readAlpha(const Object& o) {
-    if (o.sprite) return o.sprite->alpha;
-    if (o.image) return o.image->alpha;
-    if (o.text) return o.text->color.a;
-    return 1;
-}
-
 void writeAlpha(Object& o, float a) {
     if (o.sprite) o.sprite->alpha = a;
     else if (o.image) o.image->alpha = a;
@@ -50,7 +43,7 @@ Vec3 readValue(Stage& stage, const Object& o, const TweenSpec& spec) {
     case TweenProperty::PositionX: return {readPosition(stage, o, spec).x, 0, 0};
     case TweenProperty::PositionY: return {readPosition(stage, o, spec).y, 0, 0};
     case TweenProperty::Scale: return o.localScale;
-    case TweenProperty::Alpha: return {readAlpha(o), 0, 0};
+    case TweenProperty::Alpha: return {stage.worldAlpha(o.id), 0, 0};
     case TweenProperty::Rotation: return o.localRotation;
     }
     return {};
