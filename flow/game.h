@@ -21,7 +21,9 @@ void RegisterWidgetScripts(stage::ScriptRegistry& registry);
 void RegisterAdsScripts(stage::ScriptRegistry& registry);
 
 // Puts the run-wide state of the game scripts (GameManager, the rate prompt's counter,
-// the copied addresses) back to how a new run of the program finds it.
+// the copied addresses, the widgets' once-per-run move and remembered touches) back to
+// how a new run of the program finds it.
 void ResetRunState();
+void ResetWidgetRunState();  // the widgets' share of it
 
 }  // namespace game

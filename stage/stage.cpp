@@ -1073,6 +1073,13 @@ ObjectId Stage::touchAreaAt(Vec3 p) const {
     return topmost([&](const Object& o) { return o.touch && o.touch->on && touchHit(o, p); });
 }
 
+ObjectId Stage::touchAreaAt(Vec3 p, const std::vector<std::string>& layers) const {
+    return topmost([&](const Object& o) {
+        return o.touch && o.touch->on && std::find(layers.begin(), layers.end(), o.touch->layer) != layers.end() &&
+               touchHit(o, p);
+    });
+}
+
 ObjectId Stage::hitButton(Vec3 p) const {
     return topmost([&](const Object& o) { return o.button && o.button->on && buttonHit(o, p); });
 }

@@ -164,6 +164,7 @@ public:
     Vec3 screenToWorld(Vec2 px, float depth = 0) const;
     Vec2 worldToScreen(Vec3 p) const;
     ObjectId touchAreaAt(Vec3 worldPoint) const;  // topmost active area that is on
+    ObjectId touchAreaAt(Vec3 worldPoint, const std::vector<std::string>& layers) const;  // on those layers only
     ObjectId pressedObject() const { return pressed_; }
 
 private:

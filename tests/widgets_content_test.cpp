@@ -100,14 +100,20 @@ TEST(WidgetContent, SplashLogoGrowsFromNothingThenRocks) {
 
 TEST(WidgetContent, MenuLogoDropsInOnTheFirstMenuOfTheRunOnly) {
     GameRun run;
+    // Where the menu places its logo; the drop ends there.
+    stage::Vec3 rest;
+    for (const stage::ObjectDef& d : run.runner().content().scene("Scene1")->objects)
+        if (d.name == "logo") rest = d.position;
+    ASSERT_GT(rest.y, 0);
+    auto logoAt = [&] { return run.stage().worldPosition(run.stage().find("logo")); };
     run.enter("Scene1");
-    const float high = run.stage().worldPosition(run.stage().find("logo")).y;
-    EXPECT_GT(high, 7);  // starts from above the screen
+    EXPECT_GT(logoAt().y, 7);  // starts from above the screen
+    EXPECT_NEAR(logoAt().x, rest.x, 1e-3f);
     run.runner().runFor(1.3);
-    EXPECT_NEAR(run.stage().worldPosition(run.stage().find("logo")).y, 3.6f, 0.15f);
+    EXPECT_NEAR(logoAt().y, rest.y, 0.15f);
     run.load("selection");
     run.load("Scene1");
-    EXPECT_NEAR(run.stage().worldPosition(run.stage().find("logo")).y, 3.6f, 1e-3f);
+    EXPECT_NEAR(logoAt().y, rest.y, 1e-3f);
     run.runner().runFor(1.3);
-    EXPECT_NEAR(run.stage().worldPosition(run.stage().find("logo")).y, 3.6f, 1e-3f);
+    EXPECT_NEAR(logoAt().y, rest.y, 1e-3f);
 }

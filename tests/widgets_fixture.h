@@ -31,6 +31,7 @@ inline stage::Value L(std::vector<std::string> items) {
 class Scene {
 public:
     explicit Scene(std::vector<Def> objects, std::vector<Def> other = {}, stage::Vec2 screen = {1280, 720}) {
+        game::ResetRunState();  // each scene is a new run
         stage::Runner::Options o;
         o.registerScripts = [](stage::ScriptRegistry& r) { game::RegisterWidgetScripts(r); };
         o.screen = screen;

@@ -112,7 +112,9 @@ TEST(GlideFields, EaseLoopAndDirectionByNameOrNumber) {
         FieldContext ctx;
         const auto err = fields::set(e, S(c.text), ctx);
         EXPECT_EQ(!err, c.ease.has_value()) << err.value_or("");
-        if (c.ease) EXPECT_EQ(int(e), *c.ease);
+        if (c.ease) {
+            EXPECT_EQ(int(e), *c.ease);
+        }
     }
     NamedLoopType l{};
     FieldContext ctx;
@@ -150,6 +152,10 @@ TEST(Glide, OnlyTheFirstMoveComponentOfTheRunTakesTheOnceOnlyMove) {
     ExpectNear(s.world("first"), {0, 0, 1}, 0);
     ExpectNear(s.world("second"), {0, 2, 1}, 0);
     EXPECT_EQ(s.errors(), kNoErrors);
+
+    // A new run of the game has the once-only move due again.
+    game::ResetRunState();
+    EXPECT_TRUE(game::GlideMoveHelperSplash::playTweenForOnce);
 }
 
 TEST(Glide, TheFlagIsTakenEvenWhenTheFirstMoverPlaysAtSceneStart) {

@@ -137,6 +137,7 @@ TEST_F(Areas, ClickedOnlyOnTheFrameTheOneTouchBeginsOnTheTopmostArea) {
     EXPECT_FALSE(Utility::isClicked_2D(ops, s().id("low")));
     EXPECT_TRUE(Utility::isClicked_2Dlayer(ops, s().id("low"), {"Default", "Foreground"}));
     EXPECT_FALSE(Utility::isClicked_2Dlayer(ops, s().id("high"), {"Default"}));
+    EXPECT_FALSE(Utility::isClicked_2Dlayer(ops, s().id("high"), {}));  // no layers: nothing is considered
     EXPECT_TRUE(Utility::isTouched(ops));
     s().runner().step();  // still held: no longer a click
     EXPECT_FALSE(Utility::isClicked_2D(ops, s().id("high")));
@@ -188,6 +189,7 @@ TEST_F(Areas, OverlapFindsTheFirstAreaOnTheLayersOverTheBox) {
     EXPECT_EQ(Utility::getCollider2DFromOverlapArea(ops, s().id("high"), {"Foreground"}), s().id("aside"));
     EXPECT_EQ(Utility::getCollider2DFromOverlapArea(ops, s().id("high"), {"UI", "Foreground"}), s().id("high"));
     EXPECT_EQ(Utility::getCollider2DFromOverlapArea(ops, s().id("high"), {"Top"}), ObjectId{});
+    EXPECT_EQ(Utility::getCollider2DFromOverlapArea(ops, s().id("high"), {}), ObjectId{});
     s().ops().SetCollider(s().id("aside"), false);
     EXPECT_EQ(Utility::getCollider2DFromOverlapArea(ops, s().id("high"), {"Foreground"}), ObjectId{});
 }

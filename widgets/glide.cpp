@@ -11,49 +11,37 @@ using stage::NamedTweenArgs;
 
 namespace {
 
-constexpr std::array<std::string_view, stage::kNamedEaseCount> kEaseNames = {
-    "easeInQuad",    "easeOutQuad",    "easeInOutQuad",  "easeInCubic",   "easeOutCubic",
-    "easeInOutCubic", "easeInQuart",   "easeOutQuart",   "easeInOutQuart", "easeInQuint",
-    "easeOutQuint",  "easeInOutQuint", "easeInSine",     "easeOutSine",   "easeInOutSine",
-    "easeInExpo",    "easeOutExpo",    "easeInOutExpo",  "easeInCirc",    "easeOutCirc",
-    "easeInOutCirc", "linear",         "spring",         "easeInBounce",  "easeOutBounce",
-    "easeInOutBounce", "easeInBack",   "easeOutBack",    "easeInOutBack", "easeInElastic",
-    "easeOutElastic", "easeInOutElastic", "punch",
-};
 constexpr std::array<std::string_view, 3> kLoopNames = {"none", "loop", "pingPong"};
 
-// A field given as a number in [0, count) or as one of the names.
-template <class E, size_t N>
-std::optional<std::string> setNamed(E& out, const stage::Value& v, const std::array<std::string_view, N>& names,
+// A field given as a number in [0, count) or as a name that `byName` knows.
+template <class E, class ByName>
+std::optional<std::string> setNamed(E& out, const stage::Value& v, size_t count, ByName byName,
                                     std::string_view what) {
     if (!v.isScalar()) return std::string(what) + ": expected a name or a number";
     if (auto n = v.asInt()) {
-        if (*n < 0 || *n >= int(N))
-            return std::string(what) + ": " + v.text() + " is out of range 0.." + std::to_string(N - 1);
+        if (*n < 0 || *n >= int(count))
+            return std::string(what) + ": " + v.text() + " is out of range 0.." + std::to_string(count - 1);
         out = static_cast<E>(*n);
         return std::nullopt;
     }
-    for (size_t i = 0; i < N; ++i)
-        if (names[i] == v.text()) {
-            out = static_cast<E>(i);
-            return std::nullopt;
-        }
-    return "unknown " + std::string(what) + " \"" + v.text() + "\"";
+    const std::optional<E> named = byName(v.text());
+    if (!named) return "unknown " + std::string(what) + " \"" + v.text() + "\"";
+    out = *named;
+    return std::nullopt;
+}
+
+template <class E, size_t N>
+std::optional<std::string> setNamed(E& out, const stage::Value& v, const std::array<std::string_view, N>& names,
+                                    std::string_view what) {
+    auto byName = [&](const std::string& text) -> std::optional<E> {
+        for (size_t i = 0; i < N; ++i)
+            if (names[i] == text) return static_cast<E>(i);
+        return std::nullopt;
+    };
+    return setNamed(out, v, N, byName, what);
 }
 
 }  // namespace
-
-std::optional<NamedEaseType> NamedEaseFromText(const std::string& text) {
-    NamedEaseType e{};
-    if (setNamed(e, stage::Value::scalar(text), kEaseNames, "ease type")) return std::nullopt;
-    return e;
-}
-
-std::optional<NamedLoopType> NamedLoopFromText(const std::string& text) {
-    NamedLoopType l{};
-    if (setNamed(l, stage::Value::scalar(text), kLoopNames, "loop type")) return std::nullopt;
-    return l;
-}
 
 // ---- GlideRotateHelperSplash ----
 
@@ -133,7 +121,9 @@ namespace stage::fields {
 
 template <>
 std::optional<std::string> set<NamedEaseType>(NamedEaseType& out, const Value& v, FieldContext&) {
-    return game::setNamed(out, v, game::kEaseNames, "ease type");
+    // The names are the stage's own ease table.
+    return game::setNamed(out, v, kNamedEaseCount, [](const std::string& t) { return NamedEaseFromName(t); },
+                          "ease type");
 }
 
 template <>

@@ -116,8 +116,4 @@ private:
     stage::NamedTweenArgs moveArgs(float x, float y, bool withLoop) const;
 };
 
-// The names scene files may use for these enumerations (a number works as well).
-std::optional<stage::NamedEaseType> NamedEaseFromText(const std::string& text);
-std::optional<stage::NamedLoopType> NamedLoopFromText(const std::string& text);
-
 }  // namespace game

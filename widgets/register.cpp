@@ -9,16 +9,18 @@
 namespace game {
 
 void RegisterWidgetScripts(stage::ScriptRegistry& registry) {
-    // Registering the scripts begins a run: the once-per-run move is due again.
-    GlideMoveHelperSplash::ResetRun();
-    Utility::ResetRun();
-
     registry.add<GlideRotateHelperSplash>("GlideRotateHelperSplash");
     registry.add<GlideScaleHelperSplash>("GlideScaleHelperSplash");
     registry.add<GlideMoveHelperSplash>("GlideMoveHelperSplash");
     registry.add<Click_Particle_Script>("Click_Particle_Script");
     registry.add<Toggle_Sprite>("Toggle_Sprite");
     registry.add<BgSoundScript>("BgSoundScript");
+}
+
+// A new run: the once-per-run move is due again and the touch helpers remember nothing.
+void ResetWidgetRunState() {
+    GlideMoveHelperSplash::ResetRun();
+    Utility::ResetRun();
 }
 
 }  // namespace game

@@ -40,35 +40,7 @@ void AppController::CollidersOff(stage::Ops& ops, const std::vector<ObjectId>& o
 namespace {
 
 bool onLayers(const stage::TouchArea& t, const std::vector<std::string>& layers) {
-    return layers.empty() || std::find(layers.begin(), layers.end(), t.layer) != layers.end();
-}
-
-// The point in the area's own frame: unrotated and unscaled, relative to its centre.
-std::optional<Vec2> inArea(const stage::Stage& stage, const stage::Object& o, Vec3 p) {
-    const Vec3 at = stage.worldPosition(o.id);
-    const Vec3 scale = stage.worldScale(o.id);
-    if (scale.x == 0 || scale.y == 0) return std::nullopt;
-    const float r = -stage.worldRotation(o.id) * float(M_PI) / 180;
-    const float dx = p.x - at.x, dy = p.y - at.y;
-    const float lx = (dx * std::cos(r) - dy * std::sin(r)) / scale.x;
-    const float ly = (dx * std::sin(r) + dy * std::cos(r)) / scale.y;
-    return Vec2{lx - o.touch->offset.x, ly - o.touch->offset.y};
-}
-
-bool hit(const stage::Stage& stage, const stage::Object& o, Vec3 p) {
-    const auto l = inArea(stage, o, p);
-    if (!l) return false;
-    const stage::TouchArea& t = *o.touch;
-    if (t.shape == stage::TouchArea::Shape::Circle) return l->x * l->x + l->y * l->y <= t.radius * t.radius;
-    return std::fabs(l->x) <= t.size.x / 2 && std::fabs(l->y) <= t.size.y / 2;
-}
-
-// Drawing order of the object, as the stage ranks what lies on top.
-void sortKey(const stage::Stage& stage, const stage::Object& o, int& rank, int& order) {
-    if (o.sprite) { rank = stage.layerRank(o.sprite->layer); order = o.sprite->order; }
-    else if (o.image) { rank = stage.layerRank(o.image->layer); order = o.image->order; }
-    else if (o.text) { rank = stage.layerRank(o.text->layer); order = o.text->order; }
-    else { rank = stage.layerRank(o.touch->layer); order = 0; }
+    return std::find(layers.begin(), layers.end(), t.layer) != layers.end();
 }
 
 std::vector<ObjectId> everyObject(const stage::Stage& stage) {
@@ -82,24 +54,6 @@ bool liveArea(const stage::Stage& stage, const stage::Object* o, const std::vect
 }
 
 }  // namespace
-
-ObjectId TouchAreaAt(const stage::Stage& stage, Vec3 p, const std::vector<std::string>& layers) {
-    ObjectId best;
-    int bestRank = 0, bestOrder = 0;
-    for (ObjectId id : everyObject(stage)) {
-        const stage::Object* o = stage.object(id);
-        if (!liveArea(stage, o, layers) || !hit(stage, *o, p)) continue;
-        int rank = 0, order = 0;
-        sortKey(stage, *o, rank, order);
-        // Later in tree order wins a tie: it is drawn over the earlier one.
-        if (!best || rank > bestRank || (rank == bestRank && order >= bestOrder)) {
-            best = id;
-            bestRank = rank;
-            bestOrder = order;
-        }
-    }
-    return best;
-}
 
 stage::Rect TouchAreaBox(const stage::Stage& stage, ObjectId id) {
     const stage::Object* o = stage.object(id);
@@ -126,17 +80,26 @@ bool Utility::isTouched(const stage::Ops& ops) {
     return touched;
 }
 
+namespace {
+
+// One touch that has just begun, and the area that the stage finds under it.
+template <class AreaAt>
+bool clickedOn(const stage::Ops& ops, ObjectId collider, AreaAt areaAt) {
+    if (ops.TouchCount() != 1 || !ops.PointerPressed()) return false;
+    const Vec2 p = ops.PointerPosition();
+    const ObjectId under = areaAt(ops.ScreenToWorld(p.x, p.y, 0));
+    return under && under == collider;
+}
+
+}  // namespace
+
 bool Utility::isClicked_2D(const stage::Ops& ops, ObjectId collider) {
-    return isClicked_2Dlayer(ops, collider, {});
+    clicked = clickedOn(ops, collider, [&](Vec3 w) { return ops.stage().touchAreaAt(w); });
+    return clicked;
 }
 
 bool Utility::isClicked_2Dlayer(const stage::Ops& ops, ObjectId collider, const std::vector<std::string>& layers) {
-    clicked = false;
-    if (ops.TouchCount() == 1 && ops.PointerPressed()) {
-        const Vec2 p = ops.PointerPosition();
-        const ObjectId under = TouchAreaAt(ops.stage(), ops.ScreenToWorld(p.x, p.y, 0), layers);
-        clicked = under && under == collider;
-    }
+    clicked = clickedOn(ops, collider, [&](Vec3 w) { return ops.stage().touchAreaAt(w, layers); });
     return clicked;
 }
 

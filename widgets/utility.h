@@ -49,10 +49,6 @@ public:
     static void ResetRun();
 };
 
-// The topmost touch area that is on at the world point, among the given layers
-// (all layers when the list is empty).
-stage::ObjectId TouchAreaAt(const stage::Stage& stage, stage::Vec3 worldPoint,
-                            const std::vector<std::string>& layers);
 // The world box of an object's touch area.
 stage::Rect TouchAreaBox(const stage::Stage& stage, stage::ObjectId id);
 
