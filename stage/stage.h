@@ -103,6 +103,9 @@ public:
     std::vector<ObjectId> roots() const;              // scene roots, then kept roots
     std::vector<ObjectId> sceneObjects() const;       // every object of the scene, tree order
     std::vector<ObjectId> keptObjects() const;
+    // The root lists themselves, for walks each frame that must not allocate (the painter).
+    const std::vector<ObjectId>& sceneRootList() const { return sceneRoots_; }
+    const std::vector<ObjectId>& keptRootList() const { return keptRoots_; }
     std::string pathOf(ObjectId id) const;
     bool activeInHierarchy(ObjectId id) const;
     ObjectId createObject(std::string name, ObjectId parent = {});  // code-made, active

@@ -21,9 +21,10 @@ float lerp(float a, float b, float t) { return a + (b - a) * t; }
 }  // namespace
 
 struct Painter::Item {
-    enum class Kind { Sprite, Image, Particles, Text } kind;
+    enum class Kind { Sprite, Image, Particles, Text } kind;  // also the order within one object
     ObjectId id;
     int rank = 0, order = 0, tree = 0;
+    friend bool operator==(const Item&, const Item&) = default;
 };
 
 Painter::Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
@@ -54,6 +55,7 @@ void Painter::dropTextures() {
     sprites_.clear();
     texts_.clear();
     dot_ = nullptr;
+    for (auto& list : picked_) list.clear();  // they point into sprites_
 }
 
 void Painter::reportOnce(const std::string& line) {
@@ -62,18 +64,38 @@ void Painter::reportOnce(const std::string& line) {
 
 // ---- what is drawn, in which order ----
 
-void Painter::collect(const Stage& stage, ObjectId id, int tree, std::vector<Item>& items) const {
+// Walks the tree as the stage orders it, skipping switched-off branches whole.
+void Painter::collectTree(const Stage& stage, ObjectId id, int& tree) {
     const Object* o = stage.object(id);
     if (!o) return;
+    ++tree;
+    if (!o->activeSelf) return;
+    collect(*o, stage, tree);
+    for (ObjectId child : o->children) collectTree(stage, child, tree);
+}
+
+void Painter::collect(const Object& o, const Stage& stage, int tree) {
     using Kind = Item::Kind;
-    if (o->sprite && o->sprite->drawn && !o->sprite->asset.empty())
-        items.push_back({Kind::Sprite, id, stage.layerRank(o->sprite->layer), o->sprite->order, tree});
-    if (o->image && o->image->drawn && !o->image->asset.empty())
-        items.push_back({Kind::Image, id, stage.layerRank(o->image->layer), o->image->order, tree});
-    if (o->particles && !o->particles->particles.empty())
-        items.push_back({Kind::Particles, id, stage.layerRank(o->particles->layer), o->particles->order, tree});
-    if (o->text && !o->text->text.empty())
-        items.push_back({Kind::Text, id, stage.layerRank(o->text->layer), o->text->order, tree});
+    const ObjectId id = o.id;
+    if (o.sprite && o.sprite->drawn && !o.sprite->asset.empty())
+        collected_.push_back({Kind::Sprite, id, stage.layerRank(o.sprite->layer), o.sprite->order, tree});
+    if (o.image && o.image->drawn && !o.image->asset.empty())
+        collected_.push_back({Kind::Image, id, stage.layerRank(o.image->layer), o.image->order, tree});
+    if (o.particles && !o.particles->particles.empty())
+        collected_.push_back({Kind::Particles, id, stage.layerRank(o.particles->layer), o.particles->order, tree});
+    if (o.text && !o.text->text.empty())
+        collected_.push_back({Kind::Text, id, stage.layerRank(o.text->layer), o.text->order, tree});
+}
+
+// Layer, then order, then tree order; the kind settles the parts of one object in the
+// order they were collected. The key is total, so a plain sort gives the stable order.
+void Painter::sortDrawList() {
+    if (collected_ == lastCollected_) return;  // the same scene as last frame: same order
+    drawList_ = collected_;
+    auto key = [](const Item& i) { return std::tie(i.rank, i.order, i.tree, i.kind); };
+    if (!std::is_sorted(drawList_.begin(), drawList_.end(),
+                        [&](const Item& a, const Item& b) { return key(a) < key(b); }))
+        std::sort(drawList_.begin(), drawList_.end(), [&](const Item& a, const Item& b) { return key(a) < key(b); });
 }
 
 void Painter::draw(const Stage& stage) {
@@ -83,16 +105,12 @@ void Painter::draw(const Stage& stage) {
     SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
     SDL_RenderClear(renderer_);
 
-    std::vector<Item> items;
+    std::swap(collected_, lastCollected_);
+    collected_.clear();
     int tree = 0;
-    for (const auto& list : {stage.sceneObjects(), stage.keptObjects()})
-        for (ObjectId id : list) {
-            ++tree;
-            if (stage.activeInHierarchy(id)) collect(stage, id, tree, items);
-        }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return std::tie(a.rank, a.order, a.tree) < std::tie(b.rank, b.order, b.tree);
-    });
+    for (const auto* roots : {&stage.sceneRootList(), &stage.keptRootList()})
+        for (ObjectId id : *roots) collectTree(stage, id, tree);
+    sortDrawList();
 
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -103,7 +121,7 @@ void Painter::draw(const Stage& stage) {
     stageCamera_ = int(size.x) == w && int(size.y) == h;
     output_ = {float(w), float(h)};
     pixelsPerUnit_ = pixelsPerUnit;
-    for (const Item& item : items) {
+    for (const Item& item : drawList_) {
         switch (item.kind) {
         case Item::Kind::Sprite:
         case Item::Kind::Image: drawPicture(stage, item, pixelsPerUnit); break;
@@ -143,16 +161,37 @@ void Painter::drawPicture(const Stage& stage, const Item& item, float pixelsPerU
     const Color tint = isSprite ? o.sprite->tint : o.image->tint;
     const bool flipX = isSprite && o.sprite->flipX;
 
-    const auto size = assets_.spriteSize(asset);
-    if (!size) {
-        reportOnce("render: no asset \"" + asset + "\"");
-        return;
+    // The catalogue and the textures are asked by name only when this slot's picture changed.
+    auto& list = picked_[isSprite ? 0 : 1];
+    if (list.size() <= item.id.index) list.resize(item.id.index + 1);
+    Picked& picked = list[item.id.index];
+    if (picked.generation != item.id.generation || picked.asset != asset) {
+        const auto size = assets_.spriteSize(asset);
+        if (!size) {
+            picked.generation = 0;
+            reportOnce("render: no asset \"" + asset + "\"");
+            return;
+        }
+        picked.generation = item.id.generation;
+        picked.asset = asset;
+        picked.size = *size;
+        picked.pixels = -1;
+        picked.bucket = 0;
+        picked.sprite = nullptr;
     }
     const Vec3 scale = stage.worldScale(item.id);
-    const float w = size->x * std::abs(scale.x) * pixelsPerUnit;
-    const float h = size->y * std::abs(scale.y) * pixelsPerUnit;
+    const float w = picked.size.x * std::abs(scale.x) * pixelsPerUnit;
+    const float h = picked.size.y * std::abs(scale.y) * pixelsPerUnit;
     if (w < 0.5f || h < 0.5f) return;
-    const Sprite* s = sprite(asset, std::max(w, h));
+    const float pixels = std::max(w, h);
+    if (pixels != picked.pixels || !picked.sprite) {
+        // A size that moves inside its raster step keeps the texture it has.
+        const int bucket = sizeBucket(pixels);
+        if (bucket != picked.bucket || !picked.sprite) picked.sprite = sprite(asset, pixels);
+        picked.pixels = pixels;
+        picked.bucket = bucket;
+    }
+    const Sprite* s = picked.sprite;
     if (!s) return;
 
     // An object with both a sprite and an image: the stage's opacity is the sprite's.
@@ -169,8 +208,10 @@ void Painter::drawPicture(const Stage& stage, const Item& item, float pixelsPerU
     const SDL_FPoint at = toScreen(stage, stage.worldPosition(item.id));
     const SDL_FRect dst{at.x - centre.x, at.y - centre.y, w, h};
     const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
-    SDL_RenderCopyExF(renderer_, s->texture, nullptr, &dst, -stage.worldRotation(item.id), &centre,
-                      SDL_RendererFlip(flip));
+    const float angle = -stage.worldRotation(item.id);
+    // Most pictures stand upright: the plain copy skips the rotation maths.
+    if (angle == 0 && flip == 0) SDL_RenderCopyF(renderer_, s->texture, nullptr, &dst);
+    else SDL_RenderCopyExF(renderer_, s->texture, nullptr, &dst, angle, &centre, SDL_RendererFlip(flip));
 }
 
 const Painter::Sprite* Painter::sprite(const std::string& asset, float pixelsWanted) {
@@ -260,6 +301,9 @@ SDL_Texture* Painter::softDot() {
 
 void Painter::drawParticles(const Stage& stage, const Item& item, float pixelsPerUnit) {
     const ParticleEmitter& e = *stage.object(item.id)->particles;
+    // Particles of one emitter mostly share a raster step: look the texture up once per step.
+    int lastBucket = 0;
+    const Sprite* lastSprite = nullptr;
     for (const Particle& p : e.particles) {
         const float t = p.life > 0 ? std::clamp(p.age / p.life, 0.0f, 1.0f) : 1.0f;
         const float alpha = lerp(e.startAlpha, e.endAlpha, t) * lerp(e.startColor.a, e.endColor.a, t);
@@ -270,7 +314,12 @@ void Painter::drawParticles(const Stage& stage, const Item& item, float pixelsPe
         SDL_Texture* tex = nullptr;
         float w = side, h = side;
         if (!e.asset.empty()) {
-            if (const Sprite* s = sprite(e.asset, side)) {
+            const int bucket = sizeBucket(side);
+            if (bucket != lastBucket) {
+                lastSprite = sprite(e.asset, side);
+                lastBucket = bucket;
+            }
+            if (const Sprite* s = lastSprite) {
                 tex = s->texture;
                 const float longest = float(std::max(s->w, s->h));
                 w = side * s->w / longest;
@@ -286,7 +335,8 @@ void Painter::drawParticles(const Stage& stage, const Item& item, float pixelsPe
         SDL_SetTextureAlphaMod(tex, byte(alpha));
         const SDL_FPoint at = toScreen(stage, {p.pos.x, p.pos.y, 0});
         const SDL_FRect dst{at.x - w / 2, at.y - h / 2, w, h};
-        SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -p.angle, nullptr, SDL_FLIP_NONE);
+        if (p.angle == 0) SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+        else SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -p.angle, nullptr, SDL_FLIP_NONE);
     }
 }
 

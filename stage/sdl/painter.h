@@ -36,7 +36,20 @@ private:
     struct Text { SDL_Texture* texture = nullptr; int w = 0, h = 0; uint64_t lastUse = 0; };
     using TextKey = std::tuple<std::string, int, uint32_t>;
 
-    void collect(const Stage& stage, ObjectId id, int tree, std::vector<Item>& items) const;
+    // One picture's texture as last drawn, kept per object slot so a frame looks nothing up
+    // by name: good while the slot's generation, the asset and the wanted size stay the same.
+    struct Picked {
+        uint32_t generation = 0;
+        std::string asset;
+        Vec2 size;            // world units, from the catalogue
+        float pixels = -1;    // longest side wanted when `sprite` was picked
+        int bucket = 0;       // and its raster step
+        const Sprite* sprite = nullptr;
+    };
+
+    void collectTree(const Stage& stage, ObjectId id, int& tree);
+    void collect(const Object& o, const Stage& stage, int tree);
+    void sortDrawList();
     void drawPicture(const Stage& stage, const Item& item, float pixelsPerUnit);
     void drawText(const Stage& stage, const Item& item, float pixelsPerUnit);
     void drawParticles(const Stage& stage, const Item& item, float pixelsPerUnit);
@@ -61,6 +74,9 @@ private:
     Vec2 output_;
     float pixelsPerUnit_ = 72;
     std::set<std::string, std::less<>> reported_;
+    // The draw list, reused frame to frame; sorted again only when what was collected changed.
+    std::vector<Item> collected_, lastCollected_, drawList_;
+    std::vector<Picked> picked_[2];  // [0] sprites, [1] interface images; by object slot
     bool fontFailed_ = false;
     BackendStats stats_;
 };
