@@ -265,9 +265,12 @@ TEST_F(MixerTest, DoneMixtureSendsTheMixerAwayAndPlaysTheGroupWhileHeld) {
     EXPECT_FALSE(sounding("bls"));
     EXPECT_FALSE(obj("mixer2")->animator->on);
     EXPECT_FALSE(obj("mixl")->frames->playing);
+    const double firstDone = stage().time();
     runner().runFor(0.2);
     EXPECT_FALSE(sounding("bls")) << "no more stirring once done";
     EXPECT_EQ(spriteOf("mixl"), "mix5");
+    // Every further step runs the done branch again, so the chime keeps being put off.
+    EXPECT_GT(obj("mg")->sound->startAt, firstDone + 0.45);
 
     runner().release();
     runner().step();
@@ -367,10 +370,11 @@ TEST_F(PipeTest, LeavingTheMouldKeepsPouringAndOnlyTheLowChocolatePipeStaysOut) 
 TEST_F(DragTest, StickPlacedGoesAtTheEndOfTheFrameGroupAtOnceAndCompAtTheTweenUpdate) {
     play({Dragged("s1", -3, 0), Faded("stick", 2, 0, 0.1f), Dragged("pipe", 0, 3), Emitter("pi"),
           Emitter("co"), Sound("mg"), Hint("f2"), GroupMarker("g2", "2"), GroupMarker("g1", "1")});
-    bool sawAtStep = false, coAtStep = true, g2Running = false;
+    bool sawAtStep = false, coAtStep = true, g2Running = false, s1AtStep = false;
     drag("s1")->ActionMoveEvent.subscribe(game::SubscriberList::Make([&] {
         if (!ops().Find("stick") || alphaOf("stick") < 1) return;
         sawAtStep = true;
+        s1AtStep = ops().Find("s1") != ObjectId{};
         coAtStep = particles("co");
         g2Running = stage().tweens().running() > 0;
     }));
@@ -382,6 +386,7 @@ TEST_F(DragTest, StickPlacedGoesAtTheEndOfTheFrameGroupAtOnceAndCompAtTheTweenUp
     runner().move({2.2f, 0.1f, 0});
     runner().step();
     EXPECT_TRUE(sawAtStep);
+    EXPECT_TRUE(s1AtStep) << "removed at the end of the frame, not at once";
     EXPECT_FALSE(coAtStep) << "comp waits for the tween update";
     EXPECT_TRUE(g2Running);
     EXPECT_TRUE(log().contains("In stick drage "));

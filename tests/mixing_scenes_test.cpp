@@ -58,6 +58,22 @@ public:
     stage::Object* obj(std::string_view name) { return run.stage().object(run.stage().find(name)); }
     bool particles(std::string_view name) { return stage::Ops(&run.stage()).IsParticlesPlaying(name); }
     bool animating(int slot) { return obj(ingredient(slot))->animator->on; }
+    // A turning tween of the group on an object of its own: it turns once the group
+    // plays and stands still while the group is paused.
+    void probe(const char* group, bool autoPlay) {
+        stage::ObjectDef d;
+        d.name = std::string("probe") + group;
+        stage::PresetTween t;
+        t.spec.property = stage::TweenProperty::Rotation;
+        t.spec.to = {0, 0, 360};
+        t.spec.duration = 4;
+        t.spec.loops = -1;
+        t.group = group;
+        t.autoPlay = autoPlay;
+        d.tweens.push_back(t);
+        run.stage().instantiate(d);
+    }
+    float turn(const char* group) { return obj(std::string("probe") + group)->localRotation.z; }
 
     GameRun run;
     const Sweet& sweet;
@@ -75,6 +91,7 @@ TEST(MixingPour, EveryIngredientKeepsTheSameClock) {
             const char* ing = m.ingredient(p.slot);
             const char* sound = p.slot == 0 ? "wat" : p.slot == 1 ? "dr" : s.sound;
             const float x0 = m.obj(ing)->localPosition.x;
+            m.probe(p.handOver, false);
             m.tap(p.slot);
             EXPECT_FALSE(m.obj(ing)->button->on);
 
@@ -117,6 +134,9 @@ TEST(MixingPour, EveryIngredientKeepsTheSameClock) {
             EXPECT_NE(m.obj(ing)->localPosition.x, x0);
             m.until(5.48);
             EXPECT_NEAR(m.obj(ing)->localPosition.x, 8, 0.01);
+            EXPECT_EQ(m.turn(p.handOver), 0) << "group " << p.handOver << " not yet";
+            m.until(5.52);
+            EXPECT_GT(m.turn(p.handOver), 0) << "group " << p.handOver << " at 5.5 s";
             // The hand-over group also sends this ingredient on out of sight.
             m.until(5.7);
             EXPECT_GT(m.obj(ing)->localPosition.x, 8.05f);
@@ -124,16 +144,29 @@ TEST(MixingPour, EveryIngredientKeepsTheSameClock) {
         }
 }
 
+// Small fingers: the touch area reaches a little past every edge of the drawn picture.
+void ExpectForgivingTouch(Mixing& m, const char* name) {
+    stage::Stage& st = m.run.stage();
+    const stage::Rect b = st.spriteBounds(st.find(name));
+    const float cx = (b.minX + b.maxX) / 2, cy = (b.minY + b.maxY) / 2, d = 0.1f;
+    for (stage::Vec3 p : {stage::Vec3{b.minX - d, cy, 0}, {b.maxX + d, cy, 0}, {cx, b.minY - d, 0}, {cx, b.maxY + d, 0}})
+        EXPECT_EQ(st.touchAreaAt(p), st.find(name)) << name << " at " << p.x << ", " << p.y;
+}
+
 // The hand-overs: each group brings the next ingredient in, switches its button on and
-// shows the finger again; group "3" brings the mixer with its own finger.
+// shows the finger again; group "3" brings the mixer with its own finger. Whatever is
+// offered can be touched a little outside its picture.
 TEST(MixingPour, HandOversOfferOneStepAtATime) {
     for (const Sweet& s : kSweets) {
         SCOPED_TRACE(s.scene);
         Mixing m(s);
         EXPECT_TRUE(m.obj("water")->button->on);
         EXPECT_TRUE(m.obj("f1")->sprite->drawn);
+        ExpectForgivingTouch(m, "water");
         for (int slot = 0; slot < 3; ++slot) {
-            if (slot < 2) EXPECT_FALSE(m.obj(m.ingredient(slot + 1))->button->on) << "not yet offered";
+            if (slot < 2) {
+                EXPECT_FALSE(m.obj(m.ingredient(slot + 1))->button->on) << "not yet offered";
+            }
             m.tap(slot);
             m.run.runner().step();
             EXPECT_FALSE(m.obj("f1")->sprite->drawn);
@@ -141,11 +174,13 @@ TEST(MixingPour, HandOversOfferOneStepAtATime) {
             if (slot < 2) {
                 EXPECT_TRUE(m.obj(m.ingredient(slot + 1))->button->on);
                 EXPECT_TRUE(m.obj("f1")->sprite->drawn);
+                ExpectForgivingTouch(m, m.ingredient(slot + 1));
             }
         }
         EXPECT_FALSE(m.obj("f1")->sprite->drawn);
         EXPECT_TRUE(m.obj("f2")->sprite->drawn);
         EXPECT_NEAR(m.run.stage().worldPosition(m.run.stage().find(s.mixer)).y, 1.4f, 1e-3);
+        ExpectForgivingTouch(m, s.mixer);
         EXPECT_EQ(m.run.errors(), flow_test::kNoErrors);
     }
 }
@@ -172,31 +207,15 @@ TEST(MixingPour, OnlyTheJellysTapsPauseTheirOwnGroup) {
         for (int slot = 0; slot < 3; ++slot) {
             Mixing m(s);
             SCOPED_TRACE(std::string(s.scene) + " " + m.ingredient(slot));
-            stage::ObjectDef probes;
-            probes.name = "probes";
-            for (const char* g : {"11", "12", "13"}) {
-                stage::ObjectDef d;
-                d.name = std::string("probe") + g;
-                stage::PresetTween t;
-                t.spec.property = stage::TweenProperty::Rotation;
-                t.spec.to = {0, 0, 360};
-                t.spec.duration = 4;
-                t.spec.loops = -1;
-                t.group = g;
-                t.autoPlay = true;
-                d.tweens.push_back(t);
-                probes.children.push_back(d);
-            }
-            m.run.stage().instantiate(probes);
+            const char* groups[] = {"11", "12", "13"};
+            for (const char* g : groups) m.probe(g, true);
             m.run.runner().steps(2);
             m.tap(slot);
-            auto turn = [&](const char* g) { return m.obj(std::string("probe") + g)->localRotation.z; };
-            const float before[] = {turn("11"), turn("12"), turn("13")};
+            const float before[] = {m.turn("11"), m.turn("12"), m.turn("13")};
             m.run.runner().runFor(0.5);
-            const char* groups[] = {"11", "12", "13"};
             for (int g = 0; g < 3; ++g) {
                 const bool paused = s.pausesGroups && g == slot;
-                EXPECT_EQ(turn(groups[g]) == before[g], paused) << "group " << groups[g];
+                EXPECT_EQ(m.turn(groups[g]) == before[g], paused) << "group " << groups[g];
             }
         }
 }

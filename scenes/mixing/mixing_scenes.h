@@ -7,6 +7,7 @@
 #include <array>
 #include <string_view>
 
+#include "drag/drag.h"
 #include "flow/scene_flow.h"
 
 namespace game {
@@ -57,6 +58,16 @@ inline constexpr MixingRecipe kLollipopMixing{
     "lollipop", {kWater, kSugar, Third("syrup", "sirap", "wat")}, "mixer", "mix4"};
 inline constexpr MixingRecipe kChocolateMixing{
     "chocolate", {kWater, kSugar, Third("chock", "sirap", "wat")}, "mixer1", "mix5"};
+
+// The stirring itself is the drag controller's; a recipe whose mixer or done picture
+// disagreed with its rule would stir for ever.
+constexpr bool StirredByItsRule(const MixingRecipe& r) {
+    for (const DragRule& rule : kDragRules)
+        if (rule.name == r.mixer) return rule.kind == DragRuleKind::Mixer && rule.doneSprite == r.doneSprite;
+    return false;
+}
+static_assert(StirredByItsRule(kJellyMixing) && StirredByItsRule(kLollipopMixing) &&
+              StirredByItsRule(kChocolateMixing));
 
 class MixingScene : public StageScene {
 public:
