@@ -408,8 +408,11 @@ TEST_F(DragTest, FridgeRuleFiresOnceCallsItsFreezingScriptAndNeverReturns) {
         testing_support::Journal().clear();
         Def script("freezer");
         script.script(c.script);
-        play({Dragged(c.sweet, 0, 0), Faded("frig", 0.5f, 0, 1), Faded("dor1", 0.5f, 0, 1), Hint("f2"),
-              Hint("f3"), script});
+        Def sweet(c.sweet);  // the freezing scenes give the sweet its controller when the door opens
+        sweet.at(0, 0).sprite("box").touch(1, 1);
+        play({sweet, Faded("frig", 0.5f, 0, 1), Faded("dor1", 0.5f, 0, 1), Hint("f2"), Hint("f3"), script});
+        ops().AttachDrag(c.sweet);
+        runner().step();
         obj("frig")->localScale = {1, 6, 1};  // left edge at x 0
         runner().press({0, 0, 0});
         runner().steps(3);  // on the edge: not inside
