@@ -1,4 +1,5 @@
 // Splash, main menu intro and music, the sound button, the dialogs and play.
+#include <algorithm>
 #include <cmath>
 
 #include "ads/ads_ids.h"
@@ -43,6 +44,34 @@ TEST(MainMenu, IntroJumpsAndMusic) {
     run.runner().runFor(0.5);
     EXPECT_GT(distance(run.runner().position("botal"), jar), 0.01f);
     EXPECT_EQ(run.errors(), flow_test::kNoErrors);
+}
+
+// Once the play button has landed, the hopping jar and ball never cover its tap circle,
+// and the jar never hops into the logo.
+TEST(MainMenu, IntroObjectsStayApartWhileTheyHop) {
+    GameRun run;
+    run.enter("Scene1");
+    run.runner().runFor(3);
+    auto apart = [](stage::Rect a, stage::Rect b) {
+        return a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY;
+    };
+    auto clearOfCircle = [](stage::Rect r, stage::Vec3 c, float radius) {
+        const float dx = std::max({r.minX - c.x, 0.f, c.x - r.maxX});
+        const float dy = std::max({r.minY - c.y, 0.f, c.y - r.maxY});
+        return std::hypot(dx, dy) > radius;
+    };
+    const stage::ObjectId play = run.stage().find("play");
+    const float tapRadius = run.object("play")->touch->radius * run.stage().worldScale(play).x;
+    for (int frame = 0; frame < 150; ++frame) {
+        SCOPED_TRACE(frame);
+        run.runner().step();
+        const stage::Rect jar = run.stage().spriteBounds(run.stage().find("botal"));
+        const stage::Rect ball = run.stage().spriteBounds(run.stage().find("ball"));
+        const stage::Vec3 at = run.stage().worldPosition(play);
+        ASSERT_TRUE(clearOfCircle(jar, at, tapRadius));
+        ASSERT_TRUE(clearOfCircle(ball, at, tapRadius));
+        ASSERT_TRUE(apart(jar, run.stage().spriteBounds(run.stage().find("logo"))));
+    }
 }
 
 TEST(MainMenu, SoundSettingIsAppliedWhenTheMenuWakes) {
