@@ -10,7 +10,6 @@
 namespace game {
 
 // Build indexes the scripts load by number.
-inline constexpr int kSplashIndex = 0;
 inline constexpr int kMainMenuIndex = 1;
 inline constexpr int kSelectionIndex = 2;
 
@@ -73,8 +72,6 @@ public:
 
     // Called by the scene content once the stage is complete.
     void next();
-
-    const StageRule& rule() const { return rule_; }
 
     // Registers what every stage script offers; family classes call it from Describe.
     template <class T>
