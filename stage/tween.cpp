@@ -100,7 +100,14 @@ TweenRef::TweenRef(Stage* stage, uint64_t id) : stage_(stage), id_(id) {
 }
 
 TweenRef& TweenRef::delay(float seconds) {
-    if (TweenState* t = stage_ ? stage_->tweens().get(id_) : nullptr) t->spec.delay = seconds;
+    TweenState* t = stage_ ? stage_->tweens().get(id_) : nullptr;
+    if (!t) return *this;
+    t->spec.delay = seconds;
+    // A zero-length tween showed its end when made; with a delay it waits like any other.
+    if (seconds > 0 && t->shownEarly && !t->begun) {
+        if (Object* o = stage_->object(t->target)) writeValue(*stage_, *o, t->spec, t->beforeShown);
+        t->shownEarly = false;
+    }
     return *this;
 }
 
@@ -153,10 +160,14 @@ uint64_t TweenSystem::add(ObjectId target, const TweenSpec& spec, ScriptId owner
 
 void TweenSystem::showEndNow(uint64_t id) {
     TweenState* t = stage_ ? get(id) : nullptr;
-    if (!t || t->begun || t->preset || t->spec.duration > 0 || t->spec.delay > 0 || t->spec.relative ||
-        t->spec.ease == Ease::Punch)
+    if (!t || t->begun || t->shownEarly || t->preset || t->spec.duration > 0 || t->spec.delay > 0 ||
+        t->spec.relative || t->spec.ease == Ease::Punch)
         return;
-    if (Object* o = stage_->object(t->target)) writeValue(*stage_, *o, t->spec, t->spec.to);
+    if (Object* o = stage_->object(t->target)) {
+        t->beforeShown = readValue(*stage_, *o, t->spec);
+        t->shownEarly = true;
+        writeValue(*stage_, *o, t->spec, t->spec.to);
+    }
 }
 
 uint64_t TweenSystem::addPreset(ObjectId target, const TweenSpec& spec, std::string group, bool autoPlay,

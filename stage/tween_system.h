@@ -30,6 +30,8 @@ struct TweenState {
     std::string onDone;
     ObjectId onDoneTarget;    // preset tweens: SendByName(onDoneTarget, onDone)
     bool killed = false;
+    bool shownEarly = false;  // a zero-length tween showed its end when made
+    Vec3 beforeShown;         // ... over this value, put back if a delay is set after all
 };
 
 class TweenSystem {

@@ -243,6 +243,16 @@ TEST_F(Tweens, ScaleToWithNoDurationSetsAtOnceAndFinishesNextUpdate) {
     EXPECT_EQ(k.done, 1);
     stage().step(1.0 / 60);
     EXPECT_EQ(k.done, 1);
+
+    // Given a delay, it waits for it like any other tween.
+    k.ScaleTo(o, {3, 3, 3}, 0).delay(0.5f).onDone("done");
+    EXPECT_EQ(obj(o).localScale, (Vec3{2, 2, 2}));
+    update(0.25f, 2);  // the first update starts it: 0.25 s into its delay
+    EXPECT_EQ(obj(o).localScale, (Vec3{2, 2, 2}));
+    EXPECT_EQ(k.done, 1);
+    update(0.25f);
+    EXPECT_EQ(obj(o).localScale, (Vec3{3, 3, 3}));
+    EXPECT_EQ(k.done, 2);
 }
 
 TEST_F(Tweens, PresetGroupsWaitPlayPauseAndResume) {
