@@ -201,7 +201,9 @@ Opened tryOpen(const fs::path& file) {
     if (!pragma(db, "PRAGMA journal_mode=WAL", result, reason)) return fail(reason);
     if (result != "wal") return fail("no write-ahead journal (" + result + ")");
     if (sqlite3_db_readonly(db, "main") == 1) return fail("read-only");
-    if (!pragma(db, "PRAGMA synchronous=NORMAL", result, reason)) return fail(reason);
+    // Each write reaches the disk before it returns: an unlock must outlast a flat battery
+    // too, not only a killed process. Writes are rare, so the sync costs nothing that shows.
+    if (!pragma(db, "PRAGMA synchronous=FULL", result, reason)) return fail(reason);
     char* err = nullptr;
     if (sqlite3_exec(db, kSchema, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string why = err ? err : sqlite3_errmsg(db);
