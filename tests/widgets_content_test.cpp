@@ -34,12 +34,9 @@ std::vector<std::string> ErrorsAbout(GameRun& run, std::string_view name) {
 }  // namespace
 
 TEST(WidgetContent, EverySceneHasTheTouchBurstAboveEverything) {
-    // The mixing scenes bring theirs with their own rewrite.
-    const std::set<std::string> later{"jelly", "lollipop", "chocolate"};
     GameRun run;
     for (int i = 0; i < run.runner().content().sceneCount(); ++i) {
         const std::string name = run.runner().content().scene(i)->name;
-        if (later.count(name)) continue;
         SCOPED_TRACE(name);
         run.stage().requestLoad(i);
         run.runner().step();
