@@ -162,6 +162,7 @@ void Ops::SetSortingOrder(Target o, int order) {
     if (obj->sprite) obj->sprite->order = order;
     else if (obj->image) obj->image->order = order;
     else if (obj->text) obj->text->order = order;
+    else if (obj->particles) obj->particles->order = order;  // an emitter is a renderer too
 }
 
 void Ops::SetButton(Target o, bool on) {

@@ -11,9 +11,6 @@ constexpr int kBurstOrder = 20;  // above every picture of the scene
 
 void Click_Particle_Script::Start() {
     SetSortingOrder(kBurst, kBurstOrder);
-    // The burst has no picture of its own, only particles: they take the order too.
-    if (stage::Object* o = stage().object(Find(kBurst)); o && o->particles && !o->sprite && !o->image && !o->text)
-        o->particles->order = kBurstOrder;
 }
 
 // A press fires once, on the frame it begins, however long it is held; it also
