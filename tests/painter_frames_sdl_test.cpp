@@ -2,9 +2,6 @@
 // change between two frames of the same backend must still show on the second one.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cmath>
 #include <functional>
 #include <unistd.h>
@@ -14,11 +11,14 @@
 #include "stage/sdl/backend.h"
 #include "stage/settings.h"
 #include "stage/stage.h"
+#include "support/bare_stage.h"
+#include "support/screenshot.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace stage;
+using namespace testing_support;
 
 const fs::path kFixtures = fs::path(SWEETLAB_FIXTURES) / "render";
 
@@ -35,33 +35,23 @@ const char* name(Seen s) {
 
 void PrintTo(Seen s, std::ostream* os) { *os << name(s); }
 
-// The colour at a world point of a screenshot: 72 px per unit, origin in the middle.
+// What shows at a world point of a screenshot.
 Seen seenAt(const fs::path& png, float x, float y) {
-    SDL_Surface* raw = IMG_Load(png.string().c_str());
-    if (!raw) return Seen::Other;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    const int px = int(std::lround(640 + x * 72)), py = int(std::lround(360 - y * 72));
-    const auto* p = static_cast<const uint8_t*>(s->pixels) + py * s->pitch + px * 4;
-    const int r = p[0], g = p[1], b = p[2];
-    SDL_FreeSurface(s);
-    auto near = [&](int R, int G, int B) { return std::abs(r - R) <= 6 && std::abs(g - G) <= 6 && std::abs(b - B) <= 6; };
-    return near(255, 0, 0) ? Seen::Red : near(0, 0, 255) ? Seen::Blue : near(250, 237, 217) ? Seen::Cream : Seen::Other;
+    const Shot shot(png);
+    if (!shot.s) return Seen::Other;
+    const Rgb c = shot.world(x, y);
+    return near(c, {255, 0, 0})       ? Seen::Red
+           : near(c, {0, 0, 255})     ? Seen::Blue
+           : near(c, {250, 237, 217}) ? Seen::Cream
+                                      : Seen::Other;
 }
 
-class PainterFrames : public ::testing::Test {
+class PainterFrames : public ::testing::Test, public BareStage {
 public:  // the cases below reach in through a reference
     PainterFrames() {
         assets.addSprite("red", {2, 2}, kFixtures / "red.svg");
         assets.addSprite("blue", {2, 2}, kFixtures / "blue.svg");
-        Stage::Config config;
-        config.content = &content;
-        config.registry = &registry;
-        config.assets = &assets;
-        config.settings = &settings;
-        config.services = &services;
-        config.log = &log;
-        stage = std::make_unique<Stage>(config);
+        makeStage();
         sdl::BackendOptions options;
         options.headless = true;
         backend = sdl::Backend::create(options, assets, log);
@@ -86,13 +76,6 @@ public:  // the cases below reach in through a reference
         return seenAt(shotFile, x, 0);
     }
 
-    ContentLibrary content;
-    ScriptRegistry registry;
-    AssetCatalog assets;
-    MemorySettings settings;
-    RecordingServices services;
-    Logger log;
-    std::unique_ptr<Stage> stage;
     std::unique_ptr<sdl::Backend> backend;
     const fs::path shotFile = fs::temp_directory_path() / ("sweetlab_frames_" + std::to_string(::getpid()) + ".png");
 };

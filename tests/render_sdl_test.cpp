@@ -17,27 +17,18 @@
 #include "stage/sdl/raster.h"
 #include "stage/settings.h"
 #include "stage/stage.h"
+#include "support/bare_stage.h"
+#include "support/screenshot.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace stage;
-
-struct Rgb {
-    int r, g, b;
-};
+using namespace testing_support;
 
 const fs::path kFixtures = fs::path(SWEETLAB_FIXTURES) / "render";
 constexpr Rgb kCream{250, 237, 217};  // the default scene background
 constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255};
-
-bool near(Rgb a, Rgb b, int tolerance = 6) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-std::string show(Rgb c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
-}
 
 fs::path scratchDir() { return fs::temp_directory_path() / ("sweetlab_render_" + std::to_string(::getpid())); }
 
@@ -55,40 +46,14 @@ struct ScratchCleanup : ::testing::Environment {
 };
 [[maybe_unused]] auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
-// A screenshot read back into memory.
-struct Shot {
-    SDL_Surface* s = nullptr;
-    explicit Shot(const fs::path& png) {
-        if (SDL_Surface* raw = IMG_Load(png.string().c_str())) {
-            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(raw);
-        }
-    }
-    ~Shot() { if (s) SDL_FreeSurface(s); }
-    Rgb at(int x, int y) const {
-        const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-    // The pixel under a world point: 72 pixels per world unit at 720 high, origin in the middle.
-    Rgb world(float x, float y) const { return at(int(std::lround(640 + x * 72)), int(std::lround(360 - y * 72))); }
-};
-
-class Backed : public ::testing::Test {
+class Backed : public ::testing::Test, protected BareStage {
 protected:
     Backed() {
         assets.addSprite("red", {2, 2}, kFixtures / "red.svg");
         assets.addSprite("blue", {2, 2}, kFixtures / "blue.svg");
         assets.addSprite("split", {4, 2}, kFixtures / "split.svg");
-        Stage::Config config;
-        config.content = &content;
-        config.registry = &registry;
-        config.assets = &assets;
-        config.settings = &settings;
-        config.services = &services;
-        config.log = &log;
-        stage = std::make_unique<Stage>(config);
+        makeStage();
     }
-
 
     sdl::Backend& backend(const fs::path& cacheDir = {}) {
         if (!backend_) {
@@ -119,13 +84,6 @@ protected:
         return Shot(png);
     }
 
-    ContentLibrary content;
-    ScriptRegistry registry;
-    AssetCatalog assets;
-    MemorySettings settings;
-    RecordingServices services;
-    Logger log;
-    std::unique_ptr<Stage> stage;
     std::unique_ptr<sdl::Backend> backend_;
 };
 

@@ -2,9 +2,6 @@
 // pictures of lower order on its layer, and under one of higher order.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <unistd.h>
@@ -15,43 +12,31 @@
 #include "stage/sdl/backend.h"
 #include "stage/settings.h"
 #include "stage/stage.h"
+#include "support/bare_stage.h"
+#include "support/screenshot.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace stage;
+using namespace testing_support;
 
-struct Rgb { int r, g, b; };
-
+// The colour under a world point of a screenshot; -1s when it cannot be read.
 Rgb PixelAt(const fs::path& png, float worldX, float worldY) {
-    SDL_Surface* raw = IMG_Load(png.string().c_str());
-    if (!raw) return {-1, -1, -1};
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    // 72 pixels per world unit at 720 high, origin in the middle.
-    const int x = int(std::lround(640 + worldX * 72)), y = int(std::lround(360 - worldY * 72));
-    const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-    const Rgb c{p[0], p[1], p[2]};
-    SDL_FreeSurface(s);
-    return c;
+    const Shot shot(png);
+    if (!shot.s) return {-1, -1, -1};
+    return shot.world(worldX, worldY);
 }
 
 bool Reddish(Rgb c) { return c.r > 200 && c.b < 80; }
 bool Bluish(Rgb c) { return c.b > 200 && c.r < 80; }
 
-struct BurstScene {
+struct BurstScene : BareStage {
     BurstScene() {
         game::RegisterWidgetScripts(registry);
         const fs::path fixtures = fs::path(SWEETLAB_FIXTURES) / "render";
         assets.addSprite("blue", {2, 2}, fixtures / "blue.svg");
-        Stage::Config config;
-        config.content = &content;
-        config.registry = &registry;
-        config.assets = &assets;
-        config.settings = &settings;
-        config.services = &services;
-        config.log = &log;
-        stage = std::make_unique<Stage>(config);
+        makeStage();
     }
 
     // A blue square on the top layer with the given order, the burst (red dots, still,
@@ -97,14 +82,6 @@ struct BurstScene {
         EXPECT_TRUE(backend && backend->screenshot(*stage, png));
         return png;
     }
-
-    ContentLibrary content;
-    ScriptRegistry registry;
-    AssetCatalog assets;
-    MemorySettings settings;
-    RecordingServices services;
-    Logger log;
-    std::unique_ptr<Stage> stage;
 };
 
 }  // namespace

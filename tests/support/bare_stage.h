@@ -1,0 +1,38 @@
+// A stage with its own content, scripts, assets, settings, services and log, and no
+// runner around it: for tests that build their scene object by object.
+#pragma once
+
+#include <memory>
+
+#include "stage/assets.h"
+#include "stage/content.h"
+#include "stage/script.h"
+#include "stage/services.h"
+#include "stage/settings.h"
+#include "stage/stage.h"
+
+namespace testing_support {
+
+struct BareStage {
+    stage::ContentLibrary content;
+    stage::ScriptRegistry registry;
+    stage::AssetCatalog assets;
+    stage::MemorySettings settings;
+    stage::RecordingServices services;
+    stage::Logger log;
+    std::unique_ptr<stage::Stage> stage;
+
+    // Made once the scripts and assets the test wants are in.
+    void makeStage() {
+        stage::Stage::Config config;
+        config.content = &content;
+        config.registry = &registry;
+        config.assets = &assets;
+        config.settings = &settings;
+        config.services = &services;
+        config.log = &log;
+        stage = std::make_unique<stage::Stage>(config);
+    }
+};
+
+}  // namespace testing_support
