@@ -1,7 +1,6 @@
 // The asset catalogue: SVG sizes from their root tag, WAV lengths from their chunks,
 // and a scan of a small art and sound tree.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,8 +10,10 @@
 #include <vector>
 
 #include "stage/assets.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
+using testing_support::TempDir;
 using stage::AssetCatalog;
 using stage::Vec2;
 
@@ -66,22 +67,6 @@ TEST(AssetCatalog, SvgSizeFromTheRootTag) {
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "sweetlab-assets-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 void writeFile(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
@@ -132,7 +117,7 @@ TEST(AssetCatalog, WavLengthFromItsChunks) {
         {"not WAVE", riff(fmt + data).replace(8, 4, "AVI "), std::nullopt},
         {"short file", "RIFF", std::nullopt},
     };
-    TempDir dir;
+    TempDir dir("assets");
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         fs::path file = dir.path() / "clip.wav";
@@ -147,7 +132,7 @@ TEST(AssetCatalog, WavLengthFromItsChunks) {
 }
 
 TEST(AssetCatalog, ScanNamesSpritesByPathAndClipsByStem) {
-    TempDir dir;
+    TempDir dir("assets");
     const fs::path art = dir.path() / "art", sounds = dir.path() / "sounds";
     writeFile(art / "menu" / "play.svg", R"(<svg width="240" height="120" viewBox="0 0 240 120"/>)");
     writeFile(art / "bg" / "kitchen" / "wall.svg", R"(<svg viewBox="0 0 2000 1200"/>)");

@@ -16,31 +16,16 @@
 
 #include "stage/services.h"
 #include "stage/settings.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
+using testing_support::TempDir;
 using stage::Logger;
 using stage::MemorySettings;
 using stage::SettingsStore;
 using stage::SqliteSettings;
 
 namespace {
-
-// A fresh folder per test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "sweetlab-settings-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string readBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -85,7 +70,7 @@ const StoreKind kStores[] = {
 TEST(Settings, AbsentKeysAndTheOtherTypeReadAsDefaults) {
     for (const auto& kind : kStores) {
         SCOPED_TRACE(kind.name);
-        TempDir dir;
+        TempDir dir("settings");
         Logger log;
         auto store = kind.make(dir.path(), log);
 
@@ -134,7 +119,7 @@ TEST(Settings, KeysAndValuesAreStoredLiterally) {
     };
     for (const auto& kind : kStores) {
         SCOPED_TRACE(kind.name);
-        TempDir dir;
+        TempDir dir("settings");
         Logger log;
         {
             auto store = kind.make(dir.path(), log);
@@ -163,7 +148,7 @@ TEST(Settings, KeysAndValuesAreStoredLiterally) {
 }
 
 TEST(SqliteSettings, ValuesAndClearingSurviveReopening) {
-    TempDir dir;
+    TempDir dir("settings");
     Logger log;
     {
         auto store = SqliteSettings::open(dir.path() / "nested" / "data", log);
@@ -190,7 +175,7 @@ TEST(SqliteSettings, ValuesAndClearingSurviveReopening) {
 // A child writes key after key and reports each one after its write returned; the
 // parent kills it mid-stream. Every reported write must be there afterwards.
 TEST(SqliteSettings, WritesReportedBeforeAKillAreKept) {
-    TempDir dir;
+    TempDir dir("settings");
     int pipeFd[2];
     ASSERT_EQ(pipe(pipeFd), 0);
     pid_t child = fork();
@@ -284,7 +269,7 @@ TEST(SqliteSettings, DamagedFileIsSetAsideReportedOnceAndDefaultsFollow) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        TempDir dir("settings");
         const fs::path file = dir.path() / "settings.db";
         c.spoil(dir.path(), file);
         const bool wasFolder = fs::is_directory(file);
@@ -326,7 +311,7 @@ TEST(SqliteSettings, DamagedFileIsSetAsideReportedOnceAndDefaultsFollow) {
 }
 
 TEST(SqliteSettings, SecondDamageInTheSameSecondKeepsBothCopies) {
-    TempDir dir;
+    TempDir dir("settings");
     Logger log;
     for (int round = 0; round < 2; ++round) {
         writeBytes(dir.path() / "settings.db", "not sqlite " + std::to_string(round) + std::string(600, '!'));
@@ -339,7 +324,7 @@ TEST(SqliteSettings, SecondDamageInTheSameSecondKeepsBothCopies) {
 }
 
 TEST(SqliteSettings, UnusableFolderFallsBackToMemory) {
-    TempDir dir;
+    TempDir dir("settings");
     // A file where the data folder should be: nothing can be created under it.
     writeBytes(dir.path() / "blocked", "a file, not a folder");
     Logger log;
