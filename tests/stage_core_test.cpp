@@ -4,11 +4,7 @@
 #include "support/support.h"
 
 using namespace stage;
-using testing_support::CountNoted;
-using testing_support::Def;
-using testing_support::Journal;
-using testing_support::Note;
-using testing_support::Noted;
+using namespace testing_support;  // Def, the journal and its checks
 
 namespace {
 
