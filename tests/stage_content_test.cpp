@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -96,6 +97,33 @@ struct TempRoot {
     }
     ~TempRoot() { fs::remove_all(dir); }
 };
+
+// Where a load must stop and what it must say.
+struct Fault {
+    std::string file;
+    int line;
+    int column;  // 0: any column
+    std::string says;
+};
+
+// `load` must throw a ContentError at `want`, whose text starts with that place.
+void ExpectFault(const std::function<void()>& load, const Fault& want) {
+    try {
+        load();
+        ADD_FAILURE() << "went through without an error";
+    } catch (const ContentError& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(e.place.file, want.file) << text;
+        EXPECT_EQ(e.place.line, want.line) << text;
+        if (want.column) {
+            EXPECT_EQ(e.place.column, want.column) << text;
+            const std::string prefix =
+                want.file + ":" + std::to_string(want.line) + ":" + std::to_string(want.column) + ": ";
+            EXPECT_TRUE(text.starts_with(prefix)) << text;
+        }
+        EXPECT_NE(text.find(want.says), std::string::npos) << text;
+    }
+}
 
 }  // namespace
 
@@ -366,14 +394,7 @@ TEST_F(ContentTest, BadScenesNameFileLineAndColumn) {
     assets.addClip("pour", 1);
     for (const BadFile& bad : kBadFiles) {
         SCOPED_TRACE(bad.what);
-        try {
-            parse(bad.text);
-            ADD_FAILURE() << "parsed without an error";
-        } catch (const ContentError& e) {
-            std::string prefix = "jelly.yaml:" + std::to_string(bad.line) + ":" + std::to_string(bad.column) + ": ";
-            EXPECT_EQ(std::string(e.what()).substr(0, prefix.size()), prefix) << e.what();
-            EXPECT_NE(std::string(e.what()).find(bad.says), std::string::npos) << e.what();
-        }
+        ExpectFault([&] { parse(bad.text); }, {"jelly.yaml", bad.line, bad.column, bad.says});
     }
 }
 
@@ -390,7 +411,7 @@ TEST_F(ContentTest, ContentRootFaults) {
     struct Case {
         const char* what;
         std::map<std::string, std::string> files;
-        const char* file;
+        const char* file;  // below the content root
         int line, column;
         const char* says;
     };
@@ -404,15 +425,15 @@ TEST_F(ContentTest, ContentRootFaults) {
           {"scenes/menu.yaml", menu},
           {"pieces/a.yaml", "name: a\nchildren: [{ use: b }]\n"},
           {"pieces/b.yaml", "name: b\nchildren:\n  - use: a\n"}},
-         "b.yaml", 3, 10, "places itself: a -> b -> a"},
+         "pieces/b.yaml", 3, 10, "places itself: a -> b -> a"},
         {"collection asset missing",
          {{"build.yaml", "scenes: [menu]\n"}, {"scenes/menu.yaml", menu}, {"collections.yaml", "cup: { c: ui/cup }\n"}},
          "collections.yaml", 1, 11, "unknown asset \"ui/cup\""},
         {"fault inside a piece",
          {{"build.yaml", "scenes: [menu]\n"}, {"scenes/menu.yaml", menu}, {"pieces/p.yaml", "name: p\nscale: 2\n"}},
-         "p.yaml", 2, 8, "expected [x, y] or [x, y, z]"},
+         "pieces/p.yaml", 2, 8, "expected [x, y] or [x, y, z]"},
         {"scene file in another name",
-         {{"build.yaml", "scenes: [menu]\n"}, {"scenes/menu.yaml", "scene: Menu\n"}}, "menu.yaml", 1, 8,
+         {{"build.yaml", "scenes: [menu]\n"}, {"scenes/menu.yaml", "scene: Menu\n"}}, "scenes/menu.yaml", 1, 8,
          "file named \"menu\""},
         {"no build list", {{"scenes/menu.yaml", menu}}, "build.yaml", 1, 1, "cannot read"},
     };
@@ -421,15 +442,8 @@ TEST_F(ContentTest, ContentRootFaults) {
         TempRoot root(c.files);
         ContentLibrary lib;
         lib.addScene(SceneDef{"old", {}, {}, {}});
-        try {
-            lib.load(root.dir, registry, assets);
-            ADD_FAILURE() << "loaded without an error";
-        } catch (const ContentError& e) {
-            EXPECT_TRUE(e.place.file.ends_with(c.file)) << e.what();
-            EXPECT_EQ(e.place.line, c.line) << e.what();
-            EXPECT_EQ(e.place.column, c.column) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
-        }
+        ExpectFault([&] { lib.load(root.dir, registry, assets); },
+                    {(root.dir / c.file).string(), c.line, c.column, c.says});
         EXPECT_EQ(lib.indexOf("old"), 0) << "a failed load leaves the library as it was";
     }
 }
@@ -441,14 +455,9 @@ TEST_F(ContentTest, PieceFieldPathsResolveWhereThePieceIsPlaced) {
                    {"pieces/panel.yaml",
                     "name: pause\nchildren: [{ name: resume }]\n"
                     "scripts: [{ class: Probe, fields: { target: pause/resume } }]\n"}});
-    try {
-        lib.load(root.dir, registry, assets);
-        ADD_FAILURE() << "loaded a field path that the placing renamed away";
-    } catch (const ContentError& e) {
-        EXPECT_TRUE(e.place.file.ends_with("panel.yaml")) << e.what();
-        EXPECT_EQ(e.place.line, 3);
-        EXPECT_NE(std::string(e.what()).find("no object \"pause/resume\""), std::string::npos) << e.what();
-    }
+    SCOPED_TRACE("a field path that the placing renamed away");
+    ExpectFault([&] { lib.load(root.dir, registry, assets); },
+                {(root.dir / "pieces" / "panel.yaml").string(), 3, 0, "no object \"pause/resume\""});
 }
 
 TEST_F(ContentTest, TruncatedFilesFailCleanly) {
