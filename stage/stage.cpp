@@ -269,21 +269,17 @@ std::vector<ObjectId> Stage::roots() const {
     return out;
 }
 
-std::vector<ObjectId> Stage::sceneObjects() const {
+std::vector<ObjectId> Stage::objectsUnder(const std::vector<ObjectId>& roots) const {
     std::vector<ObjectId> out;
     auto add = [&](Object& o) { out.push_back(o.id); };
     Stage& self = const_cast<Stage&>(*this);
-    for (size_t i = 0; i < sceneRoots_.size(); ++i) self.visitAll(sceneRoots_[i], add);
+    for (size_t i = 0; i < roots.size(); ++i) self.visitAll(roots[i], add);
     return out;
 }
 
-std::vector<ObjectId> Stage::keptObjects() const {
-    std::vector<ObjectId> out;
-    auto add = [&](Object& o) { out.push_back(o.id); };
-    Stage& self = const_cast<Stage&>(*this);
-    for (size_t i = 0; i < keptRoots_.size(); ++i) self.visitAll(keptRoots_[i], add);
-    return out;
-}
+std::vector<ObjectId> Stage::sceneObjects() const { return objectsUnder(sceneRoots_); }
+
+std::vector<ObjectId> Stage::keptObjects() const { return objectsUnder(keptRoots_); }
 
 std::string Stage::pathOf(ObjectId id) const {
     std::string path;

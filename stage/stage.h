@@ -220,6 +220,7 @@ private:
     template <class F> void visitAll(ObjectId id, F& f);
     template <class F> void walkActive(F&& f);     // the same, skipping switched-off branches
     template <class F> void visitActive(ObjectId id, F& f);
+    std::vector<ObjectId> objectsUnder(const std::vector<ObjectId>& roots) const;  // tree order
     struct Xf { Vec3 pos; float rot = 0; Vec3 scale{1, 1, 1}; };
     Xf worldXf(const Object& o) const;
     std::vector<std::unique_ptr<ObjectDef>> ownedDefs_;  // copies of defs made at run time
