@@ -41,6 +41,19 @@ std::optional<std::string> setNamed(E& out, const stage::Value& v, const std::ar
     return setNamed(out, v, N, byName, what);
 }
 
+// What every glide helper gives its tween besides the targets: timing, ease, loop, direction.
+template <class Helper>
+NamedTweenArgs timedArgs(const Helper& h, NamedTweenArgs::Property property, bool from, bool withLoop = true) {
+    NamedTweenArgs a;
+    a.property = property;
+    a.time = h.time;
+    a.easetype = h.EaseType;
+    a.delay = h.delay;
+    if (withLoop) a.looptype = h.loopType;
+    a.from = from;
+    return a;
+}
+
 }  // namespace
 
 // ---- GlideRotateHelperSplash ----
@@ -48,16 +61,11 @@ std::optional<std::string> setNamed(E& out, const stage::Value& v, const std::ar
 void GlideRotateHelperSplash::Start() { PlayTween(); }
 
 void GlideRotateHelperSplash::PlayTween() {
-    NamedTweenArgs a;
-    a.property = NamedTweenArgs::Property::Rotation;
+    NamedTweenArgs a =
+        timedArgs(*this, NamedTweenArgs::Property::Rotation, toTransform == RotateToTransform::RotateFrom);
     a.x = EndingRotation.x;
     a.y = EndingRotation.y;
     a.z = EndingRotation.z;
-    a.time = time;
-    a.easetype = EaseType;
-    a.delay = delay;
-    a.looptype = loopType;
-    a.from = toTransform == RotateToTransform::RotateFrom;
     NamedTween(object(), a);
 }
 
@@ -66,30 +74,20 @@ void GlideRotateHelperSplash::PlayTween() {
 void GlideScaleHelperSplash::Start() { PlayTween(); }
 
 void GlideScaleHelperSplash::PlayTween() {
-    NamedTweenArgs a;
-    a.property = NamedTweenArgs::Property::Scale;
+    NamedTweenArgs a =
+        timedArgs(*this, NamedTweenArgs::Property::Scale, toTransform == ScaleToTransform::ScaleFrom);
     a.x = EndPoint.x;
     a.y = EndPoint.y;
-    a.time = time;
-    a.easetype = EaseType;
-    a.delay = delay;
-    a.looptype = loopType;
-    a.from = toTransform == ScaleToTransform::ScaleFrom;
     NamedTween(object(), a);
 }
 
 // ---- GlideMoveHelperSplash ----
 
 NamedTweenArgs GlideMoveHelperSplash::moveArgs(float x, float y, bool withLoop) const {
-    NamedTweenArgs a;
-    a.property = NamedTweenArgs::Property::Position;
+    NamedTweenArgs a =
+        timedArgs(*this, NamedTweenArgs::Property::Position, toTransform == MoveToTransform::MoveFrom, withLoop);
     a.x = x;
     a.y = y;  // z is never given: the object keeps its depth
-    a.time = time;
-    a.easetype = EaseType;
-    a.delay = delay;
-    if (withLoop) a.looptype = loopType;
-    a.from = toTransform == MoveToTransform::MoveFrom;
     return a;
 }
 
