@@ -156,34 +156,30 @@ std::optional<std::string> objectPath(ObjectId& out, const Value& v, FieldContex
     return std::nullopt;
 }
 
+// Takes a converted value, or says what was wanted and what came.
+template <class T, class U>
+std::optional<std::string> take(T& out, const std::optional<U>& got, const char* wanted, const Value& v) {
+    if (!got) return std::string(wanted) + ", got " + shown(v);
+    out = T(*got);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> set(bool& out, const Value& v, FieldContext&) {
-    auto b = v.asBool();
-    if (!b) return "expected true or false, got " + shown(v);
-    out = *b;
-    return std::nullopt;
+    return take(out, v.asBool(), "expected true or false", v);
 }
 
 std::optional<std::string> set(int& out, const Value& v, FieldContext&) {
-    auto n = v.asInt();
-    if (!n) return "expected a whole number, got " + shown(v);
-    out = *n;
-    return std::nullopt;
+    return take(out, v.asInt(), "expected a whole number", v);
 }
 
 std::optional<std::string> set(float& out, const Value& v, FieldContext&) {
-    auto n = v.asNumber();
-    if (!n) return "expected a number, got " + shown(v);
-    out = float(*n);
-    return std::nullopt;
+    return take(out, v.asNumber(), "expected a number", v);
 }
 
 std::optional<std::string> set(double& out, const Value& v, FieldContext&) {
-    auto n = v.asNumber();
-    if (!n) return "expected a number, got " + shown(v);
-    out = *n;
-    return std::nullopt;
+    return take(out, v.asNumber(), "expected a number", v);
 }
 
 std::optional<std::string> set(std::string& out, const Value& v, FieldContext&) {
@@ -197,17 +193,11 @@ std::optional<std::string> set(std::string& out, const Value& v, FieldContext&) 
 }
 
 std::optional<std::string> set(Vec3& out, const Value& v, FieldContext&) {
-    auto p = v.asVec3();
-    if (!p) return "expected [x, y] or [x, y, z], got " + shown(v);
-    out = *p;
-    return std::nullopt;
+    return take(out, v.asVec3(), "expected [x, y] or [x, y, z]", v);
 }
 
 std::optional<std::string> set(Color& out, const Value& v, FieldContext&) {
-    auto c = v.asColor();
-    if (!c) return "expected a colour ([r, g, b, a] in 0..1 or \"#rrggbb\"), got " + shown(v);
-    out = *c;
-    return std::nullopt;
+    return take(out, v.asColor(), "expected a colour ([r, g, b, a] in 0..1 or \"#rrggbb\")", v);
 }
 
 std::optional<std::string> set(ObjectId& out, const Value& v, FieldContext& c) {
