@@ -163,18 +163,13 @@ public:
         if (n.IsScalar()) {
             std::string_view s = n.Scalar();
             if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-            int v = 0;
-            auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-            if (ec == std::errc() && end == s.data() + s.size() && !s.empty()) return v;
+            if (auto v = readAll<int>(s)) return *v;
         }
         fail(n, "expected a whole number");
     }
     uint64_t seed(const YAML::Node& n) const {
         if (n.IsScalar()) {
-            std::string_view s = n.Scalar();
-            uint64_t v = 0;
-            auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-            if (ec == std::errc() && end == s.data() + s.size() && !s.empty()) return v;
+            if (auto v = readAll<uint64_t>(n.Scalar())) return *v;
         }
         fail(n, "expected a whole number of 0 or more");
     }
@@ -282,14 +277,19 @@ public:
     }
 
 private:
+    // All of `s` read as a T; nothing when it is empty or anything is left over.
+    template <class T>
+    static std::optional<T> readAll(std::string_view s) {
+        T v = 0;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+        return v;
+    }
     static std::optional<double> parseNumber(const YAML::Node& n) {
         if (!n.IsScalar()) return std::nullopt;
         std::string_view s = n.Scalar();
         if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-        double v = 0;
-        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-        return v;
+        return readAll<double>(s);
     }
     static std::optional<std::vector<float>> numbers(const YAML::Node& n) {
         if (!n.IsSequence()) return std::nullopt;
