@@ -156,6 +156,13 @@ Samples soften(Samples s, double freq) {
     return s;
 }
 
+// Sets every sample from its time, first to last: the generators carry their state
+// (noise, filters, phase) from one sample to the next.
+template <class F>
+void fill(Samples& s, F sample) {
+    for (size_t i = 0; i < s.size(); ++i) s[i] = sample(static_cast<double>(i) / kRate);
+}
+
 // Scales to the common peak and guarantees silent ends.
 Samples finish(Samples s, double edge = 0.004) {
     double length = static_cast<double>(s.size()) / kRate;
@@ -180,12 +187,11 @@ Samples pour() {
     Sweep band(0.7);
     Biquad soften = Biquad::lowpass(2500, 0.7);
     double wobble = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
+    fill(s, [&](double t) {
         wobble += (rng.noise() - wobble) * 0.0008;
         double centre = 900 + 500 * std::sin(kTwoPi * 3.1 * t) * 0.3 + 4000 * wobble;
-        s[i] = 0.5 * soften(band.band(rng.noise(), std::max(400.0, centre))) * envelope(t, length, 0.12, 0.35);
-    }
+        return 0.5 * soften(band.band(rng.noise(), std::max(400.0, centre))) * envelope(t, length, 0.12, 0.35);
+    });
     for (double t = 0.05; t < length - 0.3; t += rng.range(0.015, 0.05))
         addBubble(s, t, rng.range(450, 1300), rng.range(0.01, 0.025), rng.range(0.08, 0.22));
     return finish(s);
@@ -197,11 +203,10 @@ Samples splash() {
     Samples s(samplesFor(length));
     Rng rng(12);
     Sweep band(0.9);
-    for (size_t i = 0; i < s.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
+    fill(s, [&](double t) {
         double centre = 600 + 1800 * std::exp(-t / 0.12);
-        s[i] = band.band(rng.noise(), centre) * std::exp(-t / 0.13) * rampUp(t, 0.008);
-    }
+        return band.band(rng.noise(), centre) * std::exp(-t / 0.13) * rampUp(t, 0.008);
+    });
     addBubble(s, 0.0, 160, 0.06, 0.6, 1.0);
     for (int k = 0; k < 9; ++k)
         addBubble(s, rng.range(0.04, 0.45), rng.range(900, 2200), rng.range(0.01, 0.02), rng.range(0.1, 0.3));
@@ -231,10 +236,9 @@ Samples fizz() {
     Samples s(samplesFor(length));
     Rng rng(14);
     Biquad hiss = Biquad::highpass(5000, 0.7);
-    for (size_t i = 0; i < s.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
-        s[i] = 0.08 * hiss(rng.noise()) * envelope(t, length, 0.05, 0.8);
-    }
+    fill(s, [&](double t) {
+        return 0.08 * hiss(rng.noise()) * envelope(t, length, 0.05, 0.8);
+    });
     for (double t = 0.01; t < length - 0.1; t += rng.range(0.002, 0.012)) {
         double fade = envelope(t, length, 0.05, 0.9);
         addBubble(s, t, rng.range(2000, 5500), rng.range(0.002, 0.005), 0.3 * fade * rng.range(0.3, 1.0), 3.0);
@@ -259,13 +263,12 @@ Samples stir() {
     Rng rng(16);
     Sweep band(0.6);
     Biquad slosh = Biquad::lowpass(300, 0.8);
-    for (size_t i = 0; i < s.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
+    fill(s, [&](double t) {
         double round = std::pow(std::sin(kPi * 2.2 * t), 2);
         double centre = 500 + 400 * round;
         double swish = band.band(rng.noise(), centre) * (0.25 + 0.75 * round);
-        s[i] = (swish + 1.5 * slosh(rng.noise()) * round) * envelope(t, length, 0.15, 0.3);
-    }
+        return (swish + 1.5 * slosh(rng.noise()) * round) * envelope(t, length, 0.15, 0.3);
+    });
     for (double t = 0.1; t < length - 0.3; t += rng.range(0.12, 0.3))
         addBubble(s, t, rng.range(300, 600), 0.03, 0.25);
     return finish(s);
@@ -289,10 +292,9 @@ Samples door() {
     Samples s(samplesFor(length));
     Rng rng(18);
     Biquad puff = Biquad::bandpass(700, 0.8);
-    for (size_t i = 0; i < s.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
-        s[i] = 0.5 * puff(rng.noise()) * std::exp(-t / 0.08) * rampUp(t, 0.01);
-    }
+    fill(s, [&](double t) {
+        return 0.5 * puff(rng.noise()) * std::exp(-t / 0.08) * rampUp(t, 0.01);
+    });
     double phase = 0;
     addVoice(s, 0.02, 0.5, [&](double t) {
         phase += kTwoPi * (70 + 60 * std::exp(-t / 0.05)) / kRate;
@@ -308,14 +310,13 @@ Samples hum() {
     Samples s(samplesFor(length));
     Rng rng(19);
     Biquad air = Biquad::bandpass(400, 1.0);
-    for (size_t i = 0; i < s.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
+    fill(s, [&](double t) {
         double wob = 1 + 0.004 * std::sin(kTwoPi * 0.7 * t);
         double tone = std::sin(kTwoPi * 100 * wob * t) + 0.5 * std::sin(kTwoPi * 200 * wob * t) +
                       0.2 * std::sin(kTwoPi * 300 * wob * t) + 0.08 * std::sin(kTwoPi * 50 * t);
-        s[i] = (tone * (0.9 + 0.1 * std::sin(kTwoPi * 1.3 * t)) + 0.3 * air(rng.noise())) *
+        return (tone * (0.9 + 0.1 * std::sin(kTwoPi * 1.3 * t)) + 0.3 * air(rng.noise())) *
                envelope(t, length, 0.3, 0.4);
-    }
+    });
     return finish(s);
 }
 
@@ -349,12 +350,11 @@ Samples pop() {
     Rng rng(21);
     Biquad puff = Biquad::lowpass(1500, 0.7);
     double phase = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
+    fill(s, [&](double t) {
         phase += kTwoPi * (380 + 900 * (1 - std::exp(-t / 0.02))) / kRate;
-        s[i] = (std::sin(phase) + 0.3 * puff(rng.noise()) * std::exp(-t / 0.01)) * std::exp(-t / 0.035) *
+        return (std::sin(phase) + 0.3 * puff(rng.noise()) * std::exp(-t / 0.01)) * std::exp(-t / 0.035) *
                rampUp(t, 0.002);
-    }
+    });
     return finish(s, 0.002);
 }
 
@@ -394,11 +394,10 @@ Samples whoosh() {
     Samples s(samplesFor(length));
     Rng rng(24);
     Sweep band(0.5);
-    for (size_t i = 0; i < s.size(); ++i) {
-        double t = static_cast<double>(i) / kRate;
+    fill(s, [&](double t) {
         double shape = std::sin(kPi * t / length);
-        s[i] = band.band(rng.noise(), 300 + 2200 * shape * shape) * std::pow(shape, 1.5);
-    }
+        return band.band(rng.noise(), 300 + 2200 * shape * shape) * std::pow(shape, 1.5);
+    });
     return finish(s);
 }
 
