@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,21 @@ struct ScrollArea {
     Vec2 contentSize{1, 1};
     Vec2 viewSize{1, 1};
     float horizontal = 0, vertical = 1;  // normalized; 0 and 1 are the ends
+};
+
+// The optional components an object carries; a scene's definition and the live object
+// both hold them, so they copy across in one assignment.
+struct Parts {
+    std::optional<SpriteRenderer> sprite;
+    std::optional<UiImage> image;
+    std::optional<TextLabel> text;
+    std::optional<TapButton> button;
+    std::optional<TouchArea> touch;
+    std::optional<ParticleEmitter> particles;
+    std::optional<SoundSource> sound;
+    std::optional<Animator> animator;
+    std::optional<FrameAnimation> frames;
+    std::optional<ScrollArea> scroll;
 };
 
 }  // namespace stage

@@ -34,20 +34,11 @@ struct ScriptDef {
     SourcePlace at;
 };
 
-struct ObjectDef {
+// An authored object: place, components (the Parts), scripts, tweens and children.
+struct ObjectDef : Parts {
     std::string name;
     bool active = true;
     Vec3 position, rotation, scale{1, 1, 1};  // local
-    std::optional<SpriteRenderer> sprite;
-    std::optional<UiImage> image;
-    std::optional<TextLabel> text;
-    std::optional<TapButton> button;
-    std::optional<TouchArea> touch;
-    std::optional<ParticleEmitter> particles;
-    std::optional<SoundSource> sound;
-    std::optional<Animator> animator;
-    std::optional<FrameAnimation> frames;
-    std::optional<ScrollArea> scroll;
     std::vector<ScriptDef> scripts;
     std::vector<PresetTween> tweens;
     std::vector<ObjectDef> children;

@@ -13,7 +13,8 @@ namespace stage {
 
 class Script;
 
-struct Object {
+// A live object; its components (sprite, image, text, button, ...) are the Parts it holds.
+struct Object : Parts {
     std::string name;  // exact and case-sensitive
     ObjectId id;
     ObjectId parent;
@@ -23,17 +24,6 @@ struct Object {
     Vec3 localPosition;
     Vec3 localRotation;  // degrees; z turns the picture, x and y only squash it
     Vec3 localScale{1, 1, 1};
-
-    std::optional<SpriteRenderer> sprite;
-    std::optional<UiImage> image;
-    std::optional<TextLabel> text;
-    std::optional<TapButton> button;
-    std::optional<TouchArea> touch;
-    std::optional<ParticleEmitter> particles;
-    std::optional<SoundSource> sound;
-    std::optional<Animator> animator;
-    std::optional<FrameAnimation> frames;
-    std::optional<ScrollArea> scroll;
 
     std::vector<std::unique_ptr<Script>> scripts;
 

@@ -352,16 +352,7 @@ ObjectId Stage::build(const ObjectDef& def, ObjectId parent, std::vector<Made>& 
     o.localPosition = def.position;
     o.localRotation = def.rotation;
     o.localScale = def.scale;
-    o.sprite = def.sprite;
-    o.image = def.image;
-    o.text = def.text;
-    o.button = def.button;
-    o.touch = def.touch;
-    o.particles = def.particles;
-    o.sound = def.sound;
-    o.animator = def.animator;
-    o.frames = def.frames;
-    o.scroll = def.scroll;
+    static_cast<Parts&>(o) = def;
     if (o.sprite && o.sprite->asset.empty()) {
         if (const SpriteCollection* c = collectionOf(o)) {
             auto it = c->find(o.sprite->sprite);
@@ -472,16 +463,7 @@ ObjectId Stage::spawn(ObjectId templ, Vec3 worldPos) {
             o.localPosition = from->localPosition;
             o.localRotation = from->localRotation;
             o.localScale = from->localScale;
-            o.sprite = from->sprite;
-            o.image = from->image;
-            o.text = from->text;
-            o.button = from->button;
-            o.touch = from->touch;
-            o.particles = from->particles;
-            o.sound = from->sound;
-            o.animator = from->animator;
-            o.frames = from->frames;
-            o.scroll = from->scroll;
+            static_cast<Parts&>(o) = *from;
             Made m{id, def, {}};
             for (size_t i = 0; i < from->scripts.size(); ++i) {
                 const Script& ts = *from->scripts[i];
