@@ -264,6 +264,8 @@ TEST_F(Sim, SoundStartsOnTimeStopsAtTheClipsEndAndPausesInPlace) {
         EXPECT_EQ(src.state, c.atEnd);
         AdvanceSound(stage(), obj(o), 6, 0.25f);
         EXPECT_EQ(src.state, c.atEnd);
-        if (c.loop) EXPECT_DOUBLE_EQ(src.position, 0.25);
+        if (c.loop) {
+            EXPECT_DOUBLE_EQ(src.position, 0.25);
+        }
     }
 }
