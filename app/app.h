@@ -27,6 +27,9 @@ struct Options {
     uint64_t seed = 1;
     bool fixtures = false;
     int benchSprites = 0;  // > 0: run the sprite bench instead of the game
+    bool benchSwitches = false;  // every scene in turn, each frame drawn and timed
+    // For measuring a window: quit after this much real time; hide the window after this much.
+    std::optional<double> wallSeconds, hideAfter;
     bool help = false;
 };
 
@@ -42,7 +45,7 @@ std::string UsageText();
 // Where content/, assets/ and sounds/ live: next to the executable, build tree or installed.
 std::filesystem::path FindShareRoot();
 
-int Run(const Options& options);
+int Run(Options options);
 int RunSpriteBench(const Options& options);
 
 // Test-only scripts for fixture scenes, registered with --fixtures.

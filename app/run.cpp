@@ -24,6 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kHeadlessStep = 1.0 / 60;
 constexpr double kLongestStep = 1.0 / 20;  // a stalled window must not jump the game ahead
+constexpr double kAmbientStep = 1.0 / 24;  // frames of a scene where only pulses and blinks move
 constexpr double kSlack = 1e-6;
 
 enum Exit { kDone = 0, kFailed = 1, kBadInput = 2, kReplayStuck = 3 };
@@ -94,7 +95,7 @@ std::filesystem::path FindShareRoot() {
     return dir / "share" / "sweetlab";
 }
 
-int Run(const Options& options) {
+int Run(Options options) {
     const auto launched = Clock::now();
     stage::Logger log;
     log.addSink([](stage::Logger::Level, std::string_view text) {
@@ -171,6 +172,7 @@ int Run(const Options& options) {
 
     stage::sdl::BackendOptions bo;
     bo.headless = options.headless;
+    bo.sound = !options.headless;  // a headless run is heard by nobody: no audio device
     bo.cacheDir = dataDir / "sprite-cache";
     bo.appIdentifier = SWEETLAB_APP_ID;
     auto backend = stage::sdl::Backend::create(bo, assets, log);
@@ -216,17 +218,30 @@ int Run(const Options& options) {
 
     stage.start(startIndex);
     takeDue();
+    auto wallLeft = [&] {
+        return *options.wallSeconds - std::chrono::duration<double>(Clock::now() - launched).count();
+    };
 
     stage::InputFrame live;
     bool firstFrame = true;
     auto last = Clock::now();
     while (true) {
         if (options.seconds && stage.time() + kSlack >= *options.seconds) break;
+        if (options.wallSeconds &&
+            std::chrono::duration<double>(Clock::now() - launched).count() >= *options.wallSeconds)
+            break;
         // A headless replay with no time limit ends with its last event and capture.
         if (options.headless && player && !options.seconds && player->finished() && shots.empty() &&
             dumps.empty())
             break;
-        if (!options.headless && !firstFrame && !player && !stage.busy() && !live.pointerDown && !live.backDown) {
+        if (!options.headless && options.hideAfter &&
+            std::chrono::duration<double>(Clock::now() - launched).count() >= *options.hideAfter) {
+            backend->hideWindow();
+            options.hideAfter.reset();
+        }
+        const stage::Stage::Motion motion = stage.motion();
+        const bool held = live.pointerDown || live.backDown;
+        if (!options.headless && !firstFrame && !player && !held && motion == stage::Stage::Motion::None) {
             // Idle: sleep until a timer, a capture or the time limit is due, or an event
             // comes, instead of spinning. Sleeping before the events are read lets the one
             // that wakes us (a release, a resize) reach this frame. A replay keeps it awake.
@@ -235,9 +250,17 @@ int Run(const Options& options) {
             if (options.seconds) wait = std::min(wait, *options.seconds - stage.time());
             for (const auto& f : shots) wait = std::min(wait, f.time - stage.time());
             for (const auto& f : dumps) wait = std::min(wait, f.time - stage.time());
+            if (options.wallSeconds) wait = std::min(wait, wallLeft());
             if (wait > 0) backend->waitForEvent(wait);
         }
         if (!backend->pollInput(live)) break;  // the window closed
+        if (!options.headless && !backend->visible()) {
+            // Hidden or minimised: the game waits where it is (the backend paused the
+            // music) and takes up again from the moment it is shown.
+            backend->waitForEvent(options.wallSeconds ? std::min(1.0, wallLeft()) : 1.0);
+            last = Clock::now();
+            continue;
+        }
 
         stage::InputFrame in = live;
         if (player) {
@@ -261,20 +284,25 @@ int Run(const Options& options) {
             const double real = std::chrono::duration<double>(now - last).count();
             last = now;
             // A long idle sleep is taken in one step (nothing moves then); busy frames are clamped.
-            dt = stage.busy() ? std::min(real, kLongestStep) : real;
+            dt = motion == stage::Stage::Motion::None && !held ? real : std::min(real, kLongestStep);
             if (dt <= 0) dt = 1e-4;
         }
 
         stage.setInput(in);
         stage.step(dt);
         backend->syncAudio(stage);
-        // Headless runs draw only the first frame, so start-up is measured to a real picture.
-        if (!options.headless || firstFrame) backend->render(stage);
+        // Headless runs draw only for screenshots: no frame is shown, so none is made.
         if (!options.headless) {
+            backend->render(stage);
             // Where vsync does not hold the frame (no display, a virtual one), keep to
-            // about 60 frames a second instead of drawing flat out; an event wakes it early.
+            // about 60 frames a second instead of drawing flat out; a scene whose only
+            // motion is ambient (pulses, blinks) is drawn at a calmer rate that looks
+            // the same. An event wakes it early.
+            const bool calm =
+                !player && !held && !in.pointerDown && stage.motion() == stage::Stage::Motion::Ambient;
+            const double frame = calm ? kAmbientStep : kHeadlessStep;
             const double spent = std::chrono::duration<double>(Clock::now() - last).count();
-            if (spent < kHeadlessStep) backend->waitForEvent(kHeadlessStep - spent);
+            if (spent < frame) backend->waitForEvent(frame - spent);
         }
         if (firstFrame) {
             firstFrame = false;

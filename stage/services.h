@@ -2,6 +2,7 @@
 // provide scriptable ones.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,12 @@
 #include "stage/types.h"
 
 namespace stage {
+
+// The textures the renderer holds now: what a dump reports.
+struct TextureFigures {
+    size_t count = 0;
+    uint64_t bytes = 0;
+};
 
 class SystemServices {
 public:
@@ -20,6 +27,7 @@ public:
     virtual void Quit() = 0;
     virtual Vec2 ScreenSize() const = 0;  // pixels
     virtual void ShowPointer() {}
+    virtual TextureFigures Textures() const { return {}; }
 };
 
 // Services for tests and headless runs: records what it was asked.

@@ -155,6 +155,8 @@ std::optional<double> Stage::nextDueTime() const {
         const Object* o = s.object.get();
         if (!o) continue;
         if (o->sound && o->sound->state == SoundSource::State::Scheduled) take(o->sound->startAt);
+        if (o->sound && o->sound->state == SoundSource::State::Playing && !o->sound->loop && activeInHierarchy(o->id))
+            take(time_ + std::max(0.0, config_.assets->clipLength(o->sound->clip) - o->sound->position));
         for (const auto& sc : o->scripts)
             for (const Sequence& q : sc->sequences_)
                 if (q.handle() && !q.done() && !q.handle().promise().frameWait) take(q.handle().promise().due);

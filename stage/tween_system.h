@@ -65,6 +65,12 @@ public:
     size_t size() const;     // live tweens
     size_t running() const;  // live and running
     bool anyRunning() const { return running() > 0; }
+    // Every live tween, those made during the update included.
+    template <class F> void eachLive(F&& f) const {
+        for (const auto* list : {&tweens_, &added_})
+            for (const TweenState& t : *list)
+                if (!t.killed && t.phase != TweenState::Phase::Done) f(t);
+    }
     void clear();
 
 private:

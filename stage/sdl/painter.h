@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "stage/sdl/backend.h"
+#include "stage/sdl/texture_cache.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -29,22 +30,21 @@ public:
     void draw(const Stage& stage);  // clears and draws; the caller presents
     void dropTextures();            // after the renderer lost them (resize on some drivers)
     const BackendStats& stats() const { return stats_; }
+    TextureFigures textures() const { return textures_.figures(); }
 
 private:
     struct Item;
-    struct Sprite { SDL_Texture* texture = nullptr; int w = 0, h = 0; };
+    using Sprite = CachedTexture;
     struct Text { SDL_Texture* texture = nullptr; int w = 0, h = 0; uint64_t lastUse = 0; };
     using TextKey = std::tuple<std::string, int, uint32_t>;
 
-    // One picture's texture as last drawn, kept per object slot so a frame looks nothing up
-    // by name: good while the slot's generation, the asset and the wanted size stay the same.
+    // One picture's texture entry, kept per object slot so a frame looks nothing up by
+    // name: good while the slot's generation and the asset stay the same.
     struct Picked {
         uint32_t generation = 0;
         std::string asset;
         Vec2 size;            // world units, from the catalogue
-        float pixels = -1;    // longest side wanted when `sprite` was picked
-        int bucket = 0;       // and its raster step
-        const Sprite* sprite = nullptr;
+        TextureCache::Entry* entry = nullptr;
     };
 
     void collectTree(const Stage& stage, ObjectId id, int& tree);
@@ -54,6 +54,7 @@ private:
     void drawText(const Stage& stage, const Item& item, float pixelsPerUnit);
     void drawParticles(const Stage& stage, const Item& item, float pixelsPerUnit);
     const Sprite* sprite(const std::string& asset, float pixelsWanted);
+    void noteScene(const Stage& stage);
     SDL_Texture* softDot();
     _TTF_Font* font(int pixels);
     void reportOnce(const std::string& line);
@@ -62,10 +63,10 @@ private:
     SDL_Renderer* renderer_;
     const AssetCatalog& assets_;
     Logger& log_;
-    std::filesystem::path cacheDir_;
     std::string fontPath_;
-    std::map<std::pair<std::string, int>, Sprite, std::less<>> sprites_;  // (asset, bucket)
-    std::map<std::string, uint64_t, std::less<>> contentHashes_;          // asset -> file hash
+    BackendStats stats_;
+    TextureCache textures_;
+    const SceneDef* scene_ = nullptr;  // the scene the textures were last sorted for
     std::map<TextKey, Text> texts_;
     _TTF_Font* font_ = nullptr;
     SDL_Texture* dot_ = nullptr;
@@ -78,7 +79,6 @@ private:
     std::vector<Item> collected_, lastCollected_, drawList_;
     std::vector<Picked> picked_[2];  // [0] sprites, [1] interface images; by object slot
     bool fontFailed_ = false;
-    BackendStats stats_;
 };
 
 }  // namespace stage::sdl
