@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kHeadlessStep = 1.0 / 60;
 constexpr double kLongestStep = 1.0 / 20;  // a stalled window must not jump the game ahead
-constexpr double kAmbientStep = 1.0 / 24;  // frames of a scene where only pulses and blinks move
+constexpr double kAmbientStep = 1.0 / 20;  // frames of a scene where only pulses and blinks move
 constexpr double kSlack = 1e-6;
 
 enum Exit { kDone = 0, kFailed = 1, kBadInput = 2, kReplayStuck = 3 };

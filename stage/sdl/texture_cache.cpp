@@ -196,9 +196,10 @@ const CachedTexture* TextureCache::use(Entry* e, float pixels) {
     // One size per picture, the largest asked for. An opaque one first gets exactly its
     // drawn size; should it grow after that (a zoom), it goes up by raster steps.
     const bool exact = e->opacity == Entry::Opacity::Opaque && !e->tex.texture;
-    const int want = exact ? std::clamp(int(std::ceil(pixels - 0.01f)), 1, kMaxSide) : sizeBucket(pixels);
-    if (e->tex.texture && e->side >= std::min(want, int(std::ceil(pixels - 0.01f)))) return &e->tex;
-    make(*e, want);
+    const int drawn = std::clamp(int(std::lround(pixels)), 1, kMaxSide);
+    const int want = exact ? drawn : sizeBucket(pixels);
+    if (e->tex.texture && e->side >= std::min(want, drawn)) return &e->tex;
+    make(*e, want, exact);
     return e->tex.texture ? &e->tex : nullptr;
 }
 
@@ -227,7 +228,7 @@ SDL_Surface* TextureCache::load(Entry& e, int w, int h) {
     return s;
 }
 
-bool TextureCache::make(Entry& e, int side) {
+bool TextureCache::make(Entry& e, int side, bool exact) {
     const float longest = std::max(e.size.x, e.size.y);
     const int w = std::max(1, int(std::lround(side * e.size.x / longest)));
     const int h = std::max(1, int(std::lround(side * e.size.y / longest)));
@@ -236,8 +237,22 @@ bool TextureCache::make(Entry& e, int side) {
         if (!e.tex.texture) e.failed = true;
         return false;
     }
-    const bool opaque = e.opacity == Entry::Opacity::Opaque && everyPixelOpaque(s);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    // The rasteriser may round a side up by a pixel it leaves empty: only the asked-for
+    // box is the picture.
+    SDL_Surface* box = s;
+    if (s->w > w || s->h > h)
+        box = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, std::min(w, s->w), std::min(h, s->h), 32, s->pitch,
+                                                 SDL_PIXELFORMAT_RGBA32);
+    if (!box) box = s;
+    const bool opaque = e.opacity == Entry::Opacity::Opaque && everyPixelOpaque(box);
+    // Made at the size it is drawn, an opaque picture (a background at rest) needs no
+    // filtering, which is most of what a software renderer spends on it. The filter is
+    // chosen as the texture is made: changing it later rebinds textures behind the
+    // renderer's back.
+    if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, box);
+    if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (box != s) SDL_FreeSurface(box);
     SDL_FreeSurface(s);
     if (!t) {
         if (reported_.insert(e.asset).second)

@@ -61,12 +61,12 @@ public:
     void dropAll();  // the renderer lost them; they are made again on use
     TextureFigures figures() const { return {count_, bytes_}; }
 
-    // Opaque pictures skip blending while they are drawn at full opacity.
+    // Before a copy: opaque pictures skip blending while drawn at full opacity.
     static void prepare(const CachedTexture& t, uint8_t alpha);
 
 private:
     class Writer;
-    bool make(Entry& e, int side);
+    bool make(Entry& e, int side, bool exact);
     SDL_Surface* load(Entry& e, int w, int h);
     void release(Entry& e);
     void keepInBudget(const Entry& keep);
