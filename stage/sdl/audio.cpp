@@ -100,11 +100,16 @@ void Audio::sync(Stage& stage) {
     const float master = stage.masterVolume();
     for (const auto* roots : {&stage.sceneRootList(), &stage.keptRootList()})
         for (size_t i = 0; i < roots->size(); ++i) visit(stage, (*roots)[i], master);
-    // Sources that went away or were switched off fall silent and give their channel back.
+    // Sources that were switched off fall silent but keep their voice, so a hint that
+    // blinks on and off costs nothing; those that went away give their channel back.
     for (auto it = voices_.begin(); it != voices_.end();) {
-        if (it->second.seen) { ++it; continue; }
-        Mix_HaltChannel(it->second.channel);
-        freeChannels_.push_back(it->second.channel);
+        Voice& v = it->second;
+        if (!v.seen && v.state != SoundSource::State::Stopped) {
+            Mix_HaltChannel(v.channel);
+            v.state = SoundSource::State::Stopped;
+        }
+        if (v.seen || stage.object(it->first)) { ++it; continue; }
+        freeChannels_.push_back(v.channel);
         it = voices_.erase(it);
     }
     if (suspended_) Mix_Pause(-1);
