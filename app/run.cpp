@@ -251,6 +251,8 @@ int Run(Options options) {
             for (const auto& f : shots) wait = std::min(wait, f.time - stage.time());
             for (const auto& f : dumps) wait = std::min(wait, f.time - stage.time());
             if (options.wallSeconds) wait = std::min(wait, wallLeft());
+            if (options.hideAfter)
+                wait = std::min(wait, *options.hideAfter - std::chrono::duration<double>(Clock::now() - launched).count());
             if (wait > 0) backend->waitForEvent(wait);
         }
         if (!backend->pollInput(live)) break;  // the window closed

@@ -140,7 +140,8 @@ public:
         if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) rendererName_ = info.name;
 
         const std::string fontPath = options_.fontPath.empty() ? SWEETLAB_FONT : options_.fontPath;
-        painter_ = std::make_unique<Painter>(renderer_, assets_, log_, options_.cacheDir, fontPath);
+        painter_ = std::make_unique<Painter>(renderer_, assets_, log_, options_.cacheDir, fontPath,
+                                             options_.textureBudget);
         drawingFailed_ = false;
         return true;
     }

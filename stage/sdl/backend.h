@@ -19,6 +19,7 @@ struct BackendOptions {
     bool sound = true;          // open the audio device; headless game runs leave it shut
     int width = 1280, height = 720;
     std::filesystem::path cacheDir;  // rasterised sprites; empty = no disk cache
+    uint64_t textureBudget = 32ull << 20;  // bytes of picture textures kept live
     std::string fontPath;       // default: the font found at build time
     std::string appIdentifier;
     bool vsync = true;

@@ -28,9 +28,9 @@ struct Painter::Item {
 };
 
 Painter::Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
-                 std::filesystem::path cacheDir, std::string fontPath)
+                 std::filesystem::path cacheDir, std::string fontPath, uint64_t textureBudget)
     : renderer_(renderer), assets_(assets), log_(log), fontPath_(std::move(fontPath)),
-      textures_(renderer, assets, log, UsableCacheDir(std::move(cacheDir), log), stats_) {
+      textures_(renderer, assets, log, UsableCacheDir(std::move(cacheDir), log), stats_, textureBudget) {
     // Room for a busy scene (the stage keeps as many object slots), so that warm frames
     // never grow these.
     for (auto* list : {&collected_, &lastCollected_, &drawList_}) list->reserve(512);

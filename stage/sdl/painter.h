@@ -22,7 +22,8 @@ namespace stage::sdl {
 class Painter {
 public:
     Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
-            std::filesystem::path cacheDir, std::string fontPath);
+            std::filesystem::path cacheDir, std::string fontPath,
+            uint64_t textureBudget = TextureCache::kDefaultBudget);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
