@@ -175,6 +175,7 @@ struct Parts {
     std::optional<Animator> animator;
     std::optional<FrameAnimation> frames;
     std::optional<ScrollArea> scroll;
+    bool blockTouches = false;  // takes every touch meant for what is drawn under it
 };
 
 }  // namespace stage

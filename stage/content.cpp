@@ -28,7 +28,8 @@ const Keys kSceneKeys = {"scene", "background", "objects"};
 const Keys kObjectKeys = {"name",   "use",       "position", "rotation", "scale",   "active",
                           "keep",   "template",  "sprite",   "image",    "text",    "button",
                           "touch",  "particles", "sound",    "animator", "frames",  "scroll",
-                          "scripts", "tweens",   "children"};
+                          "scripts", "tweens",   "children",
+                          "blockTouches"};
 const Keys kSpriteKeys = {"asset", "collection", "name", "drawn", "alpha", "tint",
                           "layer", "order",      "pivot", "flipX"};
 const Keys kImageKeys = {"asset", "drawn", "alpha", "tint", "layer", "order", "pivot"};
@@ -696,6 +697,7 @@ public:
                 activeGiven = true;
             } else if (e.key == "keep") def.keep = r_.flag(v);
             else if (e.key == "template") def.isTemplate = r_.flag(v);
+            else if (e.key == "blockTouches") def.blockTouches = r_.flag(v);
             else if (e.key == "sprite") readSprite(r_, v, def.sprite.emplace(def.sprite.value_or(SpriteRenderer{})));
             else if (e.key == "image") readImage(r_, v, def.image.emplace(def.image.value_or(UiImage{})));
             else if (e.key == "text") readText(r_, v, def.text.emplace(def.text.value_or(TextLabel{})));
