@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/anchor.h"
 #include "stage/ease.h"
 #include "stage/types.h"
 
@@ -175,6 +176,7 @@ struct Parts {
     std::optional<Animator> animator;
     std::optional<FrameAnimation> frames;
     std::optional<ScrollArea> scroll;
+    std::optional<EdgeAnchor> anchor;  // keeps to a screen edge (stage/anchor.h)
 };
 
 }  // namespace stage
