@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/anchor.h"
 #include "stage/ease.h"
 #include "stage/types.h"
 
@@ -176,6 +177,7 @@ struct Parts {
     std::optional<FrameAnimation> frames;
     std::optional<ScrollArea> scroll;
     bool blockTouches = false;  // takes every touch meant for what is drawn under it
+    std::optional<EdgeAnchor> anchor;  // keeps to a screen edge (stage/anchor.h)
 };
 
 }  // namespace stage

@@ -25,11 +25,10 @@ namespace {
 using Keys = std::initializer_list<std::string_view>;
 
 const Keys kSceneKeys = {"scene", "background", "objects"};
-const Keys kObjectKeys = {"name",   "use",       "position", "rotation", "scale",   "active",
-                          "keep",   "template",  "sprite",   "image",    "text",    "button",
-                          "touch",  "particles", "sound",    "animator", "frames",  "scroll",
-                          "scripts", "tweens",   "children",
-                          "blockTouches"};
+const Keys kObjectKeys = {"name",   "use",      "position",  "rotation", "scale",    "active",
+                          "keep",   "template", "anchor",    "sprite",   "image",    "text",
+                          "button", "touch",    "particles", "sound",    "animator", "frames",
+                          "scroll", "scripts",  "tweens",    "children", "blockTouches"};
 const Keys kSpriteKeys = {"asset", "collection", "name", "drawn", "alpha", "tint",
                           "layer", "order",      "pivot", "flipX"};
 const Keys kImageKeys = {"asset", "drawn", "alpha", "tint", "layer", "order", "pivot"};
@@ -698,6 +697,7 @@ public:
             } else if (e.key == "keep") def.keep = r_.flag(v);
             else if (e.key == "template") def.isTemplate = r_.flag(v);
             else if (e.key == "blockTouches") def.blockTouches = r_.flag(v);
+            else if (e.key == "anchor") readAnchor(v, def);
             else if (e.key == "sprite") readSprite(r_, v, def.sprite.emplace(def.sprite.value_or(SpriteRenderer{})));
             else if (e.key == "image") readImage(r_, v, def.image.emplace(def.image.value_or(UiImage{})));
             else if (e.key == "text") readText(r_, v, def.text.emplace(def.text.value_or(TextLabel{})));
@@ -737,6 +737,19 @@ public:
     }
 
 private:
+    // `none` lets a placing entry take a piece off its edge.
+    void readAnchor(const YAML::Node& v, ObjectDef& def) const {
+        const std::string name = r_.text(v);
+        if (name == "none") {
+            def.anchor.reset();
+            return;
+        }
+        const std::optional<Edge> edge = ParseEdge(name);
+        if (!edge)
+            r_.fail(v, "unknown anchor " + inQuotes(name) + " (one of: " + std::string(kEdgeNames) + ", none)");
+        def.anchor = EdgeAnchor{*edge, {}};
+    }
+
     void checkFrames(const ObjectDef& def, const YAML::Node& names) const {
         if (!def.sprite || def.sprite->collection.empty())
             r_.fail(names, "frames are sprite names: the object needs a sprite with a `collection`");
