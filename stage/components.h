@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "stage/ease.h"
+#include "stage/mask.h"
 #include "stage/types.h"
 
 namespace stage {
@@ -175,6 +176,7 @@ struct Parts {
     std::optional<Animator> animator;
     std::optional<FrameAnimation> frames;
     std::optional<ScrollArea> scroll;
+    std::optional<CutMask> mask;
 };
 
 }  // namespace stage
