@@ -25,10 +25,10 @@ namespace {
 using Keys = std::initializer_list<std::string_view>;
 
 const Keys kSceneKeys = {"scene", "background", "objects"};
-const Keys kObjectKeys = {"name",   "use",       "position", "rotation", "scale",   "active",
-                          "keep",   "template",  "sprite",   "image",    "text",    "button",
-                          "touch",  "particles", "sound",    "animator", "frames",  "scroll",  "mask",
-                          "scripts", "tweens",   "children"};
+const Keys kObjectKeys = {"name",  "use",       "position", "rotation", "scale",  "active",
+                          "keep",  "template",  "sprite",   "image",    "text",   "button",
+                          "touch", "particles", "sound",    "animator", "frames", "scroll",
+                          "mask",  "scripts",   "tweens",   "children"};
 const Keys kSpriteKeys = {"asset", "collection", "name", "drawn", "alpha", "tint",
                           "layer", "order",      "pivot", "flipX"};
 const Keys kImageKeys = {"asset", "drawn", "alpha", "tint", "layer", "order", "pivot"};
@@ -532,8 +532,10 @@ void readScroll(const Reader& r, const YAML::Node& n, ScrollArea& out) {
 
 void readMask(const Reader& r, const YAML::Node& n, CutMask& out) {
     for (const Entry& e : r.entries(n, "mask", kMaskKeys)) {
-        if (e.key == "holes") out.holes = r.name(e.value, "a path below the object");
-        else if (e.key == "on") out.on = r.flag(e.value);
+        if (e.key == "holes")
+            out.holes = r.name(e.value, "a path below the object");
+        else if (e.key == "on")
+            out.on = r.flag(e.value);
     }
 }
 
@@ -716,7 +718,8 @@ public:
             else if (e.key == "frames")
                 readFrames(r_, v, def.frames.emplace(def.frames.value_or(FrameAnimation{})), framesNames);
             else if (e.key == "scroll") readScroll(r_, v, def.scroll.emplace(def.scroll.value_or(ScrollArea{})));
-            else if (e.key == "mask") readMask(r_, v, def.mask.emplace(def.mask.value_or(CutMask{})));
+            else if (e.key == "mask")
+                readMask(r_, v, def.mask.emplace(def.mask.value_or(CutMask{})));
             else if (e.key == "scripts") {
                 for (const auto& s : r_.list(v, "a list of scripts")) readScript(r_, s, def.scripts, matched);
             } else if (e.key == "tweens") {
@@ -836,14 +839,15 @@ void checkMasks(const std::vector<ObjectDef>& list) {
             while (found && !path.empty()) {
                 const size_t slash = path.find('/');
                 const std::string_view name = path.substr(0, slash);
-                auto it = std::find_if(level->begin(), level->end(), [&](const ObjectDef& c) { return c.name == name; });
+                auto it = std::find_if(level->begin(), level->end(),
+                                       [&](const ObjectDef& c) { return c.name == name; });
                 found = it != level->end();
                 if (found) level = &it->children;
                 path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
             }
             if (!found)
-                throw ContentError(o.at, "mask of " + inQuotes(o.name) + ": no object " + inQuotes(o.mask->holes) +
-                                             " below it");
+                throw ContentError(o.at, "mask of " + inQuotes(o.name) + ": no object " +
+                                             inQuotes(o.mask->holes) + " below it");
         }
         checkMasks(o.children);
     }

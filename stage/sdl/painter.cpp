@@ -20,7 +20,6 @@ float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 }  // namespace
 
-
 Painter::Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
                  std::filesystem::path cacheDir, std::string fontPath)
     : renderer_(renderer), assets_(assets), log_(log), cacheDir_(std::move(cacheDir)),
@@ -80,14 +79,17 @@ void Painter::collect(const Object& o, const Stage& stage, int tree, Grouping in
     using Kind = Item::Kind;
     const ObjectId id = o.id;
     if (o.sprite && o.sprite->drawn && !o.sprite->asset.empty())
-        collected_.push_back({Kind::Sprite, id, stage.layerRank(o.sprite->layer), o.sprite->order, tree, in.group, in.hole});
+        collected_.push_back(
+            {Kind::Sprite, id, stage.layerRank(o.sprite->layer), o.sprite->order, tree, in.group, in.hole});
     if (o.image && o.image->drawn && !o.image->asset.empty())
-        collected_.push_back({Kind::Image, id, stage.layerRank(o.image->layer), o.image->order, tree, in.group, in.hole});
+        collected_.push_back(
+            {Kind::Image, id, stage.layerRank(o.image->layer), o.image->order, tree, in.group, in.hole});
     if (o.particles && !o.particles->particles.empty())
-        collected_.push_back({Kind::Particles, id, stage.layerRank(o.particles->layer), o.particles->order, tree,
-                              in.group, in.hole});
+        collected_.push_back({Kind::Particles, id, stage.layerRank(o.particles->layer), o.particles->order,
+                              tree, in.group, in.hole});
     if (o.text && !o.text->text.empty())
-        collected_.push_back({Kind::Text, id, stage.layerRank(o.text->layer), o.text->order, tree, in.group, in.hole});
+        collected_.push_back(
+            {Kind::Text, id, stage.layerRank(o.text->layer), o.text->order, tree, in.group, in.hole});
 }
 
 // Layer, then order, then tree order; the kind settles the parts of one object in the
@@ -127,7 +129,8 @@ void Painter::draw(const Stage& stage) {
     pixelsPerUnit_ = pixelsPerUnit;
     groupDrawn_.assign(groups_.size(), false);
     for (const Item& item : drawList_) {
-        if (item.group < 0) drawItem(stage, item);
+        if (item.group < 0)
+            drawItem(stage, item);
         else if (!groupDrawn_[size_t(item.group)]) {
             // The whole group, at the place of its lowest member.
             groupDrawn_[size_t(item.group)] = true;
@@ -150,10 +153,16 @@ void Painter::draw(const Stage& stage) {
 
 void Painter::drawItem(const Stage& stage, const Item& item) {
     switch (item.kind) {
-    case Item::Kind::Sprite:
-    case Item::Kind::Image: drawPicture(stage, item, pixelsPerUnit_); break;
-    case Item::Kind::Particles: drawParticles(stage, item, pixelsPerUnit_); break;
-    case Item::Kind::Text: drawText(stage, item, pixelsPerUnit_); break;
+        case Item::Kind::Sprite:
+        case Item::Kind::Image:
+            drawPicture(stage, item, pixelsPerUnit_);
+            break;
+        case Item::Kind::Particles:
+            drawParticles(stage, item, pixelsPerUnit_);
+            break;
+        case Item::Kind::Text:
+            drawText(stage, item, pixelsPerUnit_);
+            break;
     }
 }
 
@@ -222,8 +231,12 @@ void Painter::drawPicture(const Stage& stage, const Item& item, float pixelsPerU
     const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
     const float angle = -stage.worldRotation(item.id);
     // Most pictures stand upright: the plain copy skips the rotation maths.
-    blit({s->texture, {byte(tint.r), byte(tint.g), byte(tint.b), byte(alpha)}, {dst.x, dst.y, dst.w, dst.h}, angle,
-          {centre.x, centre.y}, flip});
+    blit({s->texture,
+          {byte(tint.r), byte(tint.g), byte(tint.b), byte(alpha)},
+          {dst.x, dst.y, dst.w, dst.h},
+          angle,
+          {centre.x, centre.y},
+          flip});
 }
 
 const Painter::Sprite* Painter::sprite(const std::string& asset, float pixelsWanted) {
@@ -346,7 +359,10 @@ void Painter::drawParticles(const Stage& stage, const Item& item, float pixelsPe
         blit({tex,
               {byte(lerp(e.startColor.r, e.endColor.r, t)), byte(lerp(e.startColor.g, e.endColor.g, t)),
                byte(lerp(e.startColor.b, e.endColor.b, t)), byte(alpha)},
-              {dst.x, dst.y, dst.w, dst.h}, -p.angle, {w / 2, h / 2}, 0});
+              {dst.x, dst.y, dst.w, dst.h},
+              -p.angle,
+              {w / 2, h / 2},
+              0});
     }
 }
 
@@ -401,8 +417,12 @@ void Painter::drawText(const Stage& stage, const Item& item, float pixelsPerUnit
     // Labels stand centred on their object.
     const SDL_FPoint at = toScreen(stage, stage.worldPosition(item.id));
     const SDL_FRect dst{at.x - t.w / 2.0f, at.y - t.h / 2.0f, float(t.w), float(t.h)};
-    blit({t.texture, {255, 255, 255, byte(label.color.a)}, {dst.x, dst.y, dst.w, dst.h}, -stage.worldRotation(item.id),
-          {t.w / 2.0f, t.h / 2.0f}, 0});
+    blit({t.texture,
+          {255, 255, 255, byte(label.color.a)},
+          {dst.x, dst.y, dst.w, dst.h},
+          -stage.worldRotation(item.id),
+          {t.w / 2.0f, t.h / 2.0f},
+          0});
 }
 
 }  // namespace stage::sdl

@@ -47,9 +47,13 @@ private:
     struct Blit {
         SDL_Texture* texture = nullptr;
         uint8_t mod[4]{255, 255, 255, 255};  // colour and alpha
-        struct { float x, y, w, h; } dst;
+        struct {
+            float x, y, w, h;
+        } dst;
         float angle = 0;
-        struct { float x, y; } centre;  // of the turn, from dst's corner
+        struct {
+            float x, y;
+        } centre;  // of the turn, from dst's corner
         int flip = 0;
     };
     struct Grouping {
@@ -65,7 +69,9 @@ private:
         SDL_Texture* holes = nullptr;   // software road: the holes alone
         SDL_Texture* shown = nullptr;   // software road: the cut picture, uploaded
         int w = 0, h = 0;               // of the targets
-        struct { int x = 0, y = 0, w = 0, h = 0; } box;  // of `shown` on the screen
+        struct {
+            int x = 0, y = 0, w = 0, h = 0;
+        } box;  // of `shown` on the screen
     };
     struct Sprite { SDL_Texture* texture = nullptr; int w = 0, h = 0; };
     struct Text { SDL_Texture* texture = nullptr; int w = 0, h = 0; uint64_t lastUse = 0; };
@@ -129,7 +135,9 @@ private:
     std::vector<GroupCache> groupCaches_;
     enum class BlitMode { Draw, Cut, Measure } blitMode_ = BlitMode::Draw;
     uint64_t fingerprint_ = 0;
-    struct { float x0, y0, x1, y1; } measured_{};
+    struct {
+        float x0, y0, x1, y1;
+    } measured_{};
     int cutOnGpu_ = -1;  // -1 not yet tried; the software renderer refuses the cut blend
     uint64_t groupsComposed_ = 0;
     std::vector<uint32_t> readBack_;  // software road: the group and its holes, read back
