@@ -9,6 +9,7 @@
 
 #include "stage/anchor.h"
 #include "stage/ease.h"
+#include "stage/mask.h"
 #include "stage/types.h"
 
 namespace stage {
@@ -178,6 +179,7 @@ struct Parts {
     std::optional<ScrollArea> scroll;
     bool blockTouches = false;  // takes every touch meant for what is drawn under it
     std::optional<EdgeAnchor> anchor;  // keeps to a screen edge (stage/anchor.h)
+    std::optional<CutMask> mask;
 };
 
 }  // namespace stage
