@@ -59,7 +59,8 @@ consteval const StageRule& StageRuleOf(std::string_view script) {
     throw "no stage rule for this script";
 }
 
-// The back-key step most scenes share: while the key is down, go one build index back.
+// The back-key step most scenes share: one build index back at the press, and again with
+// each of the key's repeats while it stays down.
 void StepBackWhileHeld(stage::Ops& ops);
 
 // The common part of every stage scene script: its back-key rule each frame and, for all
