@@ -362,6 +362,7 @@ double Ops::Time() const { return stage_->time(); }
 
 bool Ops::BackKeyHeld() const { return stage_->input().backHeld; }
 bool Ops::BackKeyReleased() const { return stage_->input().backReleased; }
+bool Ops::BackKeyStep() const { return stage_->input().backStep; }
 bool Ops::PointerPressed() const { return stage_->input().pointerPressed; }
 bool Ops::PointerDown() const { return stage_->input().pointerDown; }
 Vec2 Ops::PointerPosition() const { return stage_->input().pointer; }

@@ -96,22 +96,7 @@ void Stage::step(double dt) {
     const double scaled = dt * timeScale_;
     time_ += scaled;
 
-    // This frame's input from the one given and the one before.
-    const InputFrame& in = nextInput_;
-    input_.backHeld = in.backDown;
-    input_.backReleased = lastInput_.backDown && !in.backDown;
-    input_.pointerDown = in.pointerDown;
-    input_.pointerPressed = in.pointerDown && !lastInput_.pointerDown;
-    input_.pointerReleased = !in.pointerDown && lastInput_.pointerDown;
-    const bool moved = in.pointer.x != lastInput_.pointer.x || in.pointer.y != lastInput_.pointer.y;
-    input_.pointer = in.pointer;
-    input_.touches = in.pointerDown ? std::max(in.touches, 1) : in.touches;
-    using Phase = InputState::Phase;
-    input_.phase = input_.pointerPressed ? Phase::Began
-                 : input_.pointerReleased ? Phase::Ended
-                 : in.pointerDown ? (moved ? Phase::Moved : Phase::Stationary)
-                 : Phase::None;
-    lastInput_ = in;
+    readInput(dt);
 
     const Vec2 screen = screenSize();
     if (screen.x != anchoredScreen_.x || screen.y != anchoredScreen_.y) {

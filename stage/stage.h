@@ -45,6 +45,7 @@ struct InputFrame {
 // What scripts can ask about input in the current frame.
 struct InputState {
     bool backHeld = false, backReleased = false;
+    bool backStep = false;  // the press, then the key's auto-repeat while it stays down
     bool pointerDown = false, pointerPressed = false, pointerReleased = false;
     Vec2 pointer;
     int touches = 0;
@@ -163,7 +164,11 @@ public:
     // ---- input and camera ----
     const InputState& input() const { return input_; }
     Vec2 screenSize() const;
-    static constexpr float kCameraHalfHeight = 5;  // world units; width follows the aspect
+    static constexpr float kCameraHalfHeight = 5;
+    // A held back key repeats like a keyboard's key: once at the press, again after this
+    // long down, then once every interval (real seconds, whatever the time scale).
+    static constexpr double kBackRepeatDelay = 0.4,
+                            kBackRepeatInterval = 0.1;  // world units; width follows the aspect
     Vec3 screenToWorld(Vec2 px, float depth = 0) const;
     Vec2 worldToScreen(Vec3 p) const;
     ObjectId touchAreaAt(Vec3 worldPoint) const;  // topmost active area that is on
@@ -220,6 +225,7 @@ private:
     void endScene();
     void wake(Object& o);                  // Awake + OnEnable of every script, children too
     void propagateActive(ObjectId id, bool wasActive);
+    void readInput(double dt);  // stage/input.cpp
     void runStarts();
     void dispatchInput();
     void runUpdates();
@@ -254,6 +260,8 @@ private:
     mutable std::vector<ObjectId> touchOrder_;
     InputFrame nextInput_, lastInput_;
     InputState input_;
+    double backHeldFor_ = 0, nextBackRepeat_ = 0;
+    uint64_t backPressScene_ = 0;  // the scene load that saw the back key go down
     ObjectId pressed_, buttonDown_;
     Rng random_;
     double time_ = 0;
