@@ -27,6 +27,7 @@ struct Options {
     std::vector<TimedFile> screenshots, dumps;
     uint64_t seed = 1;
     bool fixtures = false;
+    bool logTimes = false;  // every log line starts with the game time
     int benchSprites = 0;  // > 0: run the sprite bench instead of the game
     bool help = false;
 };

@@ -49,6 +49,7 @@ std::string UsageText() {
            "  --screenshot T:FILE    save the frame at game time T as PNG (repeatable)\n"
            "  --dump T:FILE          write the state at game time T as JSON (repeatable)\n"
            "  --log FILE             also write the log to FILE\n"
+           "  --log-times            start every log line with the game time: [12.350] ...\n"
            "  --data-dir DIR         where settings.db lives (default: the per-user folder)\n"
            "  --seed N               seed of the game's random numbers\n"
            "  --content DIR          another content root (fixture scenes)\n"
@@ -68,6 +69,7 @@ Options ParseArgs(const std::vector<std::string>& args) {
         };
         if (flag == "--headless") o.headless = true;
         else if (flag == "--fixtures") o.fixtures = true;
+        else if (flag == "--log-times") o.logTimes = true;
         else if (flag == "--help" || flag == "-h") o.help = true;
         else if (flag == "--seconds") o.seconds = parseNumber(flag, value());
         else if (flag == "--scene") o.scene = value();

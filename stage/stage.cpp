@@ -866,6 +866,12 @@ void Stage::dispatchInput() {
             if (s.enabled_ && s.awoken_) (s.*callback)();
         }
     };
+    // A panel that opened during a press takes it: the press ends where it is.
+    if (pressed_ && touchBlocked(pressed_)) {
+        press(pressed_, &Script::OnPressEnd);
+        pressed_ = {};
+    }
+    if (buttonDown_ && touchBlocked(buttonDown_)) buttonDown_ = {};
     if (input_.pointerPressed) {
         const Vec3 w = screenToWorld(input_.pointer);
         pressed_ = touchAreaAt(w);
@@ -1042,8 +1048,11 @@ template <class Hit>
 ObjectId Stage::topmost(Hit&& hit) const {
     ObjectId best;
     int bestRank = 0, bestOrder = 0;
+    const std::optional<TouchLevel> floor = touchFloor();
+    size_t seq = 0;
     const_cast<Stage*>(this)->walkActive([&](Object& o) {
-        if (!hit(o)) return;
+        const size_t at = seq++;
+        if (!hit(o) || !touchReaches(o, at, floor)) return;
         int rank, order;
         sortKey(o, rank, order);
         if (!best || rank > bestRank || (rank == bestRank && order >= bestOrder)) {
