@@ -75,3 +75,18 @@ include(${CMAKE_CURRENT_LIST_DIR}/mixing_runs.cmake)
 app_run(play_through GL EXPECT 0 CHECK ${APP_FIXTURE}/check_play_through.cmake
   ARGS --headless --seconds 50 --data-dir data --log run.log
        --replay ${APP_REPLAYS}/flow_play_through.replay)
+
+# What cannot be written fails the run with 1, and says so; a replay that is not a plain
+# file is refused with 2 before anything runs (a pipe or /dev/zero would never end).
+app_run(record_full_disk EXPECT 1 MESSAGE "app: cannot write /dev/full"
+  ARGS ${FIXTURE_GAME} --seconds 0.2 --record /dev/full)
+app_run(screenshot_full_disk EXPECT 1 MESSAGE "sdl: screenshot /dev/full: cannot write /dev/full"
+  ARGS ${FIXTURE_GAME} --seconds 0.2 --screenshot 0.1:/dev/full)
+app_run(dump_full_disk EXPECT 1 MESSAGE "app: cannot write /dev/full (No space left on device)"
+  ARGS ${FIXTURE_GAME} --seconds 0.2 --dump 0.1:/dev/full)
+app_run(log_full_disk EXPECT 1 MESSAGE "--log: cannot write /dev/full (No space left on device)"
+  ARGS ${FIXTURE_GAME} --seconds 0.2 --log /dev/full)
+app_run(replay_folder EXPECT 2 MESSAGE "replays:0: is a folder, not a replay file"
+  ARGS ${FIXTURE_GAME} --replay ${APP_REPLAYS})
+app_run(replay_device EXPECT 2 MESSAGE "/dev/zero:0: is a device or other special file, not a replay file"
+  ARGS ${FIXTURE_GAME} --replay /dev/zero)
