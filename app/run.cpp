@@ -101,8 +101,17 @@ std::filesystem::path FindShareRoot() {
 int Run(const Options& options) {
     const auto launched = Clock::now();
     stage::Logger log;
-    log.addSink([](stage::Logger::Level, std::string_view text) {
-        std::cerr << text << "\n";
+    // With --log-times each line carries the game time it was written at; lines from
+    // before the stage exists are at 0.
+    const stage::Stage* clock = nullptr;
+    auto stamped = [&](std::string_view text) {
+        if (!options.logTimes) return std::string(text);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "[%.3f] ", clock ? clock->time() : 0.0);
+        return buf + std::string(text);
+    };
+    log.addSink([&](stage::Logger::Level, std::string_view text) {
+        std::cerr << stamped(text) << "\n";
     });
     std::ofstream logFile;
     bool logFailed = false;  // said once on stderr; the run then ends with 1
@@ -114,7 +123,7 @@ int Run(const Options& options) {
         }
         log.addSink([&](stage::Logger::Level, std::string_view text) {
             if (logFailed) return;
-            logFile << text << "\n";
+            logFile << stamped(text) << "\n";
             logFile.flush();
             if (!logFile) {
                 logFailed = true;
@@ -182,6 +191,8 @@ int Run(const Options& options) {
 
     stage::sdl::BackendOptions bo;
     bo.headless = options.headless;
+    bo.width = options.width;
+    bo.height = options.height;
     bo.cacheDir = dataDir / "sprite-cache";
     bo.appIdentifier = SWEETLAB_APP_ID;
     auto backend = stage::sdl::Backend::create(bo, assets, log);
@@ -201,6 +212,12 @@ int Run(const Options& options) {
     config.log = &log;
     config.seed = options.seed;
     stage::Stage stage(config);
+    clock = &stage;
+    // Lines the stage writes as it goes away take no time from it.
+    struct ClockOff {
+        const stage::Stage*& c;
+        ~ClockOff() { c = nullptr; }
+    } clockOff{clock};
 
     std::vector<TimedFile> shots = options.screenshots, dumps = options.dumps;
     std::optional<Recorder> recorder;

@@ -26,10 +26,35 @@ namespace {
 using Keys = std::initializer_list<std::string_view>;
 
 const Keys kSceneKeys = {"scene", "background", "objects"};
-const Keys kObjectKeys = {"name",   "use",       "position", "rotation", "scale",   "active",
-                          "keep",   "template",  "sprite",   "image",    "text",    "button",
-                          "touch",  "particles", "sound",    "animator", "frames",  "scroll",
-                          "scripts", "tweens",   "children"};
+// One key a line, so that new components merge cleanly.
+// clang-format off
+const Keys kObjectKeys = {
+    "name",
+    "use",
+    "position",
+    "rotation",
+    "scale",
+    "active",
+    "keep",
+    "template",
+    "anchor",
+    "blockTouches",
+    "sprite",
+    "image",
+    "text",
+    "button",
+    "touch",
+    "particles",
+    "sound",
+    "animator",
+    "frames",
+    "scroll",
+    "mask",
+    "scripts",
+    "tweens",
+    "children",
+};
+// clang-format on
 const Keys kSpriteKeys = {"asset", "collection", "name", "drawn", "alpha", "tint",
                           "layer", "order",      "pivot", "flipX"};
 const Keys kImageKeys = {"asset", "drawn", "alpha", "tint", "layer", "order", "pivot"};
@@ -46,6 +71,7 @@ const Keys kAnimatorKeys = {"on", "length", "loop", "tracks", "events"};
 const Keys kTrackKeys = {"posX", "posY", "rotZ", "scaleX", "scaleY", "alpha"};
 const Keys kFramesKeys = {"frames", "fps", "loop", "playOnWake"};
 const Keys kScrollKeys = {"content", "view", "horizontal", "vertical"};
+const Keys kMaskKeys = {"holes", "on"};
 const Keys kScriptKeys = {"class", "fields", "enabled"};
 const Keys kTweenKeys = {"move",  "moveX",    "moveY", "scale",  "fade",     "rotate", "jump",
                          "power", "jumps",    "from",  "relative", "local",  "duration", "delay",
@@ -541,6 +567,15 @@ void readScroll(const Reader& r, const YAML::Node& n, ScrollArea& out) {
     }
 }
 
+void readMask(const Reader& r, const YAML::Node& n, CutMask& out) {
+    for (const Entry& e : r.entries(n, "mask", kMaskKeys)) {
+        if (e.key == "holes")
+            out.holes = r.name(e.value, "a path below the object");
+        else if (e.key == "on")
+            out.on = r.flag(e.value);
+    }
+}
+
 // A script written as a class name or as {class, fields, enabled}. A script of a class the
 // object already has (from its piece) takes the new field values over the piece's own.
 void readScript(const Reader& r, const YAML::Node& n, std::vector<ScriptDef>& scripts,
@@ -711,6 +746,8 @@ public:
                 activeGiven = true;
             } else if (e.key == "keep") def.keep = r_.flag(v);
             else if (e.key == "template") def.isTemplate = r_.flag(v);
+            else if (e.key == "blockTouches") def.blockTouches = r_.flag(v);
+            else if (e.key == "anchor") readAnchor(v, def);
             else if (e.key == "sprite") readSprite(r_, v, def.sprite.emplace(def.sprite.value_or(SpriteRenderer{})));
             else if (e.key == "image") readImage(r_, v, def.image.emplace(def.image.value_or(UiImage{})));
             else if (e.key == "text") readText(r_, v, def.text.emplace(def.text.value_or(TextLabel{})));
@@ -723,6 +760,8 @@ public:
             else if (e.key == "frames")
                 readFrames(r_, v, def.frames.emplace(def.frames.value_or(FrameAnimation{})), framesNames);
             else if (e.key == "scroll") readScroll(r_, v, def.scroll.emplace(def.scroll.value_or(ScrollArea{})));
+            else if (e.key == "mask")
+                readMask(r_, v, def.mask.emplace(def.mask.value_or(CutMask{})));
             else if (e.key == "scripts") {
                 for (const auto& s : r_.list(v, "a list of scripts")) readScript(r_, s, def.scripts, matched);
             } else if (e.key == "tweens") {
@@ -750,6 +789,19 @@ public:
     }
 
 private:
+    // `none` lets a placing entry take a piece off its edge.
+    void readAnchor(const YAML::Node& v, ObjectDef& def) const {
+        const std::string name = r_.text(v);
+        if (name == "none") {
+            def.anchor.reset();
+            return;
+        }
+        const std::optional<Edge> edge = ParseEdge(name);
+        if (!edge)
+            r_.fail(v, "unknown anchor " + inQuotes(name) + " (one of: " + std::string(kEdgeNames) + ", none)");
+        def.anchor = EdgeAnchor{*edge, {}};
+    }
+
     static size_t objectsIn(const ObjectDef& def) {
         size_t n = 1;
         for (const ObjectDef& c : def.children) n += objectsIn(c);
@@ -846,6 +898,30 @@ void checkTargets(const std::vector<ObjectDef>& list, const std::set<std::string
     }
 }
 
+// A cut-out group's holes are found below it, so a wrong path would cut nothing unseen.
+void checkMasks(const std::vector<ObjectDef>& list) {
+    for (const ObjectDef& o : list) {
+        if (o.mask) {
+            const std::vector<ObjectDef>* level = &o.children;
+            std::string_view path = o.mask->holes;
+            bool found = true;
+            while (found && !path.empty()) {
+                const size_t slash = path.find('/');
+                const std::string_view name = path.substr(0, slash);
+                auto it = std::find_if(level->begin(), level->end(),
+                                       [&](const ObjectDef& c) { return c.name == name; });
+                found = it != level->end();
+                if (found) level = &it->children;
+                path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+            }
+            if (!found)
+                throw ContentError(o.at, "mask of " + inQuotes(o.name) + ": no object " +
+                                             inQuotes(o.mask->holes) + " below it");
+        }
+        checkMasks(o.children);
+    }
+}
+
 SceneDef readScene(const Reader& r, const YAML::Node& doc, const std::string& fileName) {
     SceneDef scene;
     scene.file = fileName;
@@ -896,6 +972,7 @@ SceneDef parseWith(const std::string& text, const std::string& fileName, const S
     std::set<std::string> paths;
     collectPaths(scene.objects, "", paths);
     checkTargets(scene.objects, paths);
+    checkMasks(scene.objects);
     checkScripts(scene.objects, paths, registry);
     return scene;
 }

@@ -76,6 +76,12 @@ app_run(play_through GL EXPECT 0 CHECK ${APP_FIXTURE}/check_play_through.cmake
   ARGS --headless --seconds 50 --data-dir data --log run.log
        --replay ${APP_REPLAYS}/flow_play_through.replay)
 
+# Any screen shape: a 4:3 tablet's frame comes out at exactly the size asked for.
+app_run(size_tablet GL EXPECT 0 CHECK ${APP_FIXTURE}/check_size.cmake
+  ARGS --headless --size 1024x768 --scene Scene1 --seconds 1 --screenshot 0.5:out.png --data-dir data)
+app_run(bad_size EXPECT 2 MESSAGE "--size: expected WIDTHxHEIGHT in pixels (16 to 16384 each), got \"1024by768\""
+  ARGS --headless --size 1024by768)
+
 # What cannot be written fails the run with 1, and says so; a replay that is not a plain
 # file is refused with 2 before anything runs (a pipe or /dev/zero would never end).
 app_run(record_full_disk EXPECT 1 MESSAGE "app: cannot write /dev/full"
