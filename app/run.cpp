@@ -1,6 +1,8 @@
 // The game's run: find the files, make the stage, and step it in a window or headless.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -49,6 +51,7 @@ public:
         std::ofstream out(file);
         out << "# recorded by sweetlab: times in seconds of game time, points in world units\n";
         for (const Line& l : lines_) out << l.text << "\n";
+        out.close();  // a full disk shows only when the last bytes go out
         return bool(out);
     }
 
@@ -78,8 +81,9 @@ bool writeText(const std::filesystem::path& file, const std::string& text, stage
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     std::ofstream out(file, std::ios::binary);
     out << text;
+    out.close();
     if (!out) {
-        log.error("app: cannot write " + file.string());
+        log.error("app: cannot write " + file.string() + " (" + std::strerror(errno) + ")");
         return false;
     }
     return true;
@@ -110,6 +114,7 @@ int Run(const Options& options) {
         std::cerr << stamped(text) << "\n";
     });
     std::ofstream logFile;
+    bool logFailed = false;  // said once on stderr; the run then ends with 1
     if (!options.logFile.empty()) {
         logFile.open(options.logFile);
         if (!logFile) {
@@ -117,8 +122,14 @@ int Run(const Options& options) {
             return kBadInput;
         }
         log.addSink([&](stage::Logger::Level, std::string_view text) {
+            if (logFailed) return;
             logFile << stamped(text) << "\n";
             logFile.flush();
+            if (!logFile) {
+                logFailed = true;
+                std::cerr << "sweetlab: --log: cannot write " << options.logFile << " (" << std::strerror(errno)
+                          << "); the log goes on only here\n";
+            }
         });
     }
 
@@ -315,7 +326,7 @@ int Run(const Options& options) {
         log.error("app: cannot write " + options.record);
         captureFailed = true;
     }
-    if (captureFailed && exitCode == kDone) exitCode = kFailed;
+    if ((captureFailed || logFailed) && exitCode == kDone) exitCode = kFailed;
     return exitCode;
 }
 

@@ -12,6 +12,7 @@
 #include "stage/sdl/audio.h"
 #include "stage/sdl/painter.h"
 #include "stage/sdl/platform.h"
+#include "stage/sdl/raster.h"
 
 #ifndef SWEETLAB_FONT
 #define SWEETLAB_FONT ""
@@ -242,7 +243,9 @@ public:
         if (ok) {
             std::error_code ec;
             if (png.has_parent_path()) std::filesystem::create_directories(png.parent_path(), ec);
-            ok = IMG_SavePNG(shot, png.string().c_str()) == 0;
+            std::string why;
+            ok = savePng(shot, png, &why);
+            if (!ok) SDL_SetError("%s", why.c_str());
         }
         if (!ok) log_.error("sdl: screenshot " + png.string() + ": " + SDL_GetError());
         if (shot) SDL_FreeSurface(shot);
