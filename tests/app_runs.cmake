@@ -69,11 +69,12 @@ app_run(bad_replay EXPECT 2 MESSAGE "bad.replay:4: \"drag-object\" takes 4 argum
 app_run(menu_to_jelly GL EXPECT 0 CHECK ${APP_FIXTURE}/check_menu_to_jelly.cmake
   ARGS --headless --data-dir data --replay ${APP_REPLAYS}/menu_to_jelly.replay)
 include(${CMAKE_CURRENT_LIST_DIR}/mixing_runs.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/mould_freeze_runs.cmake)
 
 # The whole game through the app: splash, menu, selection, the jelly's five stages, and
 # home from the eating scene; the log shows every load in order.
 app_run(play_through GL EXPECT 0 CHECK ${APP_FIXTURE}/check_play_through.cmake
-  ARGS --headless --seconds 50 --data-dir data --log run.log
+  ARGS --headless --seconds 90 --data-dir data --log run.log
        --replay ${APP_REPLAYS}/flow_play_through.replay)
 
 # Any screen shape: a 4:3 tablet's frame comes out at exactly the size asked for.
