@@ -131,6 +131,7 @@ public:
 
     bool pollInput(InputFrame& frame) override {
         SDL_Event e;
+        float wheel = 0;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
             case SDL_QUIT: closed_ = true; break;
@@ -153,6 +154,10 @@ public:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
                 pointer_ = fromWindow(e.button.x, e.button.y);
+                break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                wheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || finger_) break;
@@ -182,6 +187,7 @@ public:
         frame.backDown = backKeys_ != 0;
         frame.pointerDown = mouseDown_ || finger_;
         frame.pointer = pointer_;
+        frame.wheel = wheel;
         frame.touches = finger_ ? std::max(touches_, 1) : (mouseDown_ ? 1 : 0);
         return !closed_;
     }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -14,6 +15,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_FPoint;
+struct SDL_Rect;
 struct _TTF_Font;
 
 namespace stage::sdl {
@@ -50,6 +52,7 @@ private:
     void collectTree(const Stage& stage, ObjectId id, int& tree);
     void collect(const Object& o, const Stage& stage, int tree);
     void sortDrawList();
+    bool clipTo(const Stage& stage, const Item& item, std::optional<SDL_Rect>& current);
     void drawPicture(const Stage& stage, const Item& item, float pixelsPerUnit);
     void drawText(const Stage& stage, const Item& item, float pixelsPerUnit);
     void drawParticles(const Stage& stage, const Item& item, float pixelsPerUnit);
