@@ -140,8 +140,8 @@ void ScrollFinger::press(Stage& stage, Vec3 world, ObjectId topmostHit) {
     *this = {};
     ObjectId area = areaAt(stage, world);
     // A button or touch area drawn over the panel but not part of it (the pause
-    // button, an open panel) keeps the press for itself.
-    if (!area || (topmostHit && !isUnder(stage, topmostHit, area))) return;
+    // button), or a panel that takes every touch, keeps the press from it.
+    if (!area || stage.touchBlocked(area) || (topmostHit && !isUnder(stage, topmostHit, area))) return;
     Object* o = stage.object(area);
     area_ = area;
     start_ = world;
@@ -203,7 +203,7 @@ void ScrollFinger::release(Stage& stage) {
 
 void ScrollFinger::wheel(Stage& stage, Vec3 world, float notches, ObjectId topmostHit) {
     ObjectId area = areaAt(stage, world);
-    if (!area || (topmostHit && !isUnder(stage, topmostHit, area))) return;
+    if (!area || stage.touchBlocked(area) || (topmostHit && !isUnder(stage, topmostHit, area))) return;
     Object* o = stage.object(area);
     // The wheel scrolls the axis that scrolls, upright first; up shows what lies above.
     const Axis vertical = axisOf(stage, *o, 1), horizontal = axisOf(stage, *o, 0);
