@@ -35,6 +35,7 @@ void Stage::readInput(double dt) {
     input_.pointerReleased = !in.pointerDown && lastInput_.pointerDown;
     const bool moved = in.pointer.x != lastInput_.pointer.x || in.pointer.y != lastInput_.pointer.y;
     input_.pointer = in.pointer;
+    input_.wheel = in.wheel;
     input_.touches = in.pointerDown ? std::max(in.touches, 1) : in.touches;
     using Phase = InputState::Phase;
     input_.phase = input_.pointerPressed    ? Phase::Began

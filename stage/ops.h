@@ -103,6 +103,7 @@ public:
     void SendByName(Target o, std::string_view operation);
     void SetTimeScale(float speed);
     double Time() const;  // game time since the run began
+    double FrameTime() const;  // the game time the last frame took
 
     // input
     bool BackKeyHeld() const;

@@ -33,6 +33,7 @@
 namespace stage {
 
 class AdServices;
+class ScrollFinger;
 
 // The input of one frame, as the backend or a replay gives it.
 struct InputFrame {
@@ -40,6 +41,7 @@ struct InputFrame {
     bool pointerDown = false;
     Vec2 pointer;  // screen pixels, y down
     int touches = 0;
+    float wheel = 0;  // mouse wheel notches in this frame; up is positive
 };
 
 // What scripts can ask about input in the current frame.
@@ -49,6 +51,7 @@ struct InputState {
     bool pointerDown = false, pointerPressed = false, pointerReleased = false;
     Vec2 pointer;
     int touches = 0;
+    float wheel = 0;
     enum class Phase { None, Began, Moved, Stationary, Ended } phase = Phase::None;
 };
 
@@ -76,6 +79,7 @@ public:
     void setInput(const InputFrame& frame);  // used by the next step
     void step(double dt);             // one frame
     double time() const { return time_; }
+    double frameTime() const { return frameTime_; }  // game time of the current frame's step
     uint64_t frame() const { return frame_; }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s; }
@@ -263,8 +267,10 @@ private:
     double backHeldFor_ = 0, nextBackRepeat_ = 0;
     uint64_t backPressScene_ = 0;  // the scene load that saw the back key go down
     ObjectId pressed_, buttonDown_;
+    std::unique_ptr<ScrollFinger> scrollFinger_;
     Rng random_;
     double time_ = 0;
+    double frameTime_ = 0;
     uint64_t frame_ = 0;
     uint64_t sceneSerial_ = 0;
     float timeScale_ = 1;

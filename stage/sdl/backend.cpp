@@ -155,6 +155,8 @@ public:
             queued_.pop_front();
         }
         frame = handedOut_;
+        frame.wheel = wheel_;
+        wheel_ = 0;
         return !closed_;
     }
 
@@ -191,6 +193,10 @@ public:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
                 mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
                 pointer_ = fromWindow(e.button.x, e.button.y);
+                break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                wheel_ += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || finger_) break;
@@ -308,6 +314,7 @@ private:
     std::unique_ptr<Painter> painter_;
     std::unique_ptr<Audio> audio_;
     unsigned backKeys_ = 0;
+    float wheel_ = 0;  // wheel notches since the last frame handed out
     bool mouseDown_ = false, finger_ = false, closed_ = false;
     SDL_FingerID fingerId_ = 0;
     int touches_ = 0;
