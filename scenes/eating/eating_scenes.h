@@ -58,7 +58,9 @@ public:
 class eatchocolate final : public EatingScene {
 public:
     eatchocolate() : EatingScene(StageRuleOf("eatchocolate")) {}
-    static void Describe(stage::ScriptClass<eatchocolate>& c) { DescribeEating(c, StageRuleOf("eatchocolate")); }
+    static void Describe(stage::ScriptClass<eatchocolate>& c) {
+        DescribeEating(c, StageRuleOf("eatchocolate"));
+    }
 };
 
 }  // namespace game
