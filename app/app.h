@@ -26,6 +26,8 @@ struct Options {
     std::vector<TimedFile> screenshots, dumps;
     uint64_t seed = 1;
     bool fixtures = false;
+    std::string ads;      // off | house | fill | fail; empty: the setting, else house (headless: off)
+    std::string network;  // on | off forces the answer; empty: ask the system
     int benchSprites = 0;  // > 0: run the sprite bench instead of the game
     bool help = false;
 };

@@ -1,5 +1,7 @@
 #include "stage/stage.h"
 
+#include "stage/parental_gate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,6 +41,9 @@ Stage::Stage(Config config)
     toStart_.reserve(128);
     toDestroy_.reserve(64);
     toRemoveScript_.reserve(8);
+    overlays_.reserve(8);
+    gate_ = std::make_unique<ParentalGate>();
+    addOverlay(gate_.get());
 }
 
 Stage::~Stage() {
@@ -113,6 +118,10 @@ void Stage::step(double dt) {
                  : Phase::None;
     lastInput_ = in;
 
+    if (runOverlays(scaled)) {  // a full-screen advert or the gate: the scene waits
+        endOfFrame();
+        return;
+    }
     runStarts();
     dispatchInput();
     runUpdates();
@@ -129,6 +138,9 @@ void Stage::requestQuit() {
 }
 
 bool Stage::busy() const {
+    if (held_) return true;
+    for (const Overlay* o : overlays_)
+        if (o->busy()) return true;
     if (pendingLoad_ || !toDestroy_.empty() || !toRemoveScript_.empty() || tweens_->anyRunning()) return true;
     for (ScriptId id : toStart_)  // those on switched-off objects wait without a frame
         if (activeInHierarchy(id.object)) return true;
