@@ -97,8 +97,17 @@ std::filesystem::path FindShareRoot() {
 int Run(const Options& options) {
     const auto launched = Clock::now();
     stage::Logger log;
-    log.addSink([](stage::Logger::Level, std::string_view text) {
-        std::cerr << text << "\n";
+    // With --log-times each line carries the game time it was written at; lines from
+    // before the stage exists are at 0.
+    const stage::Stage* clock = nullptr;
+    auto stamped = [&](std::string_view text) {
+        if (!options.logTimes) return std::string(text);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "[%.3f] ", clock ? clock->time() : 0.0);
+        return buf + std::string(text);
+    };
+    log.addSink([&](stage::Logger::Level, std::string_view text) {
+        std::cerr << stamped(text) << "\n";
     });
     std::ofstream logFile;
     if (!options.logFile.empty()) {
@@ -107,8 +116,8 @@ int Run(const Options& options) {
             std::cerr << "sweetlab: --log: cannot write " << options.logFile << "\n";
             return kBadInput;
         }
-        log.addSink([&logFile](stage::Logger::Level, std::string_view text) {
-            logFile << text << "\n";
+        log.addSink([&](stage::Logger::Level, std::string_view text) {
+            logFile << stamped(text) << "\n";
             logFile.flush();
         });
     }
@@ -171,6 +180,8 @@ int Run(const Options& options) {
 
     stage::sdl::BackendOptions bo;
     bo.headless = options.headless;
+    bo.width = options.width;
+    bo.height = options.height;
     bo.cacheDir = dataDir / "sprite-cache";
     bo.appIdentifier = SWEETLAB_APP_ID;
     auto backend = stage::sdl::Backend::create(bo, assets, log);
@@ -190,6 +201,12 @@ int Run(const Options& options) {
     config.log = &log;
     config.seed = options.seed;
     stage::Stage stage(config);
+    clock = &stage;
+    // Lines the stage writes as it goes away take no time from it.
+    struct ClockOff {
+        const stage::Stage*& c;
+        ~ClockOff() { c = nullptr; }
+    } clockOff{clock};
 
     std::vector<TimedFile> shots = options.screenshots, dumps = options.dumps;
     std::optional<Recorder> recorder;

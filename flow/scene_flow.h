@@ -59,6 +59,13 @@ consteval const StageRule& StageRuleOf(std::string_view script) {
     throw "no stage rule for this script";
 }
 
+// The scene a stage script's finish loads; empty for a name the table lacks.
+constexpr std::string_view NextOf(std::string_view script) {
+    for (const StageRule& r : kStageRules)
+        if (r.script == script) return r.next;
+    return {};
+}
+
 // The first stage of a chain: the scene no stage hands over to. The child came to it
 // from the selection.
 constexpr bool FirstOfAChain(std::string_view scene) {

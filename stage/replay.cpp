@@ -32,6 +32,8 @@ const Verb kVerbs[] = {
     {"drag-object", Kind::DragObject, "s n n n"},
     {"drag-object-to", Kind::DragObjectTo, "s s n"},
     {"hold-object", Kind::HoldObject, "s n"},
+    {"press-object", Kind::PressObject, "s"},
+    {"move-to-object", Kind::MoveToObject, "s n"},
     {"back", Kind::Back, "n"},
     {"dump", Kind::Dump, "s"},
     {"screenshot", Kind::Screenshot, "s"},
@@ -152,7 +154,7 @@ std::vector<ReplayEvent> ParseReplay(std::string_view text, const std::string& f
             e.target = names[1];
             e.seconds = nums[0];
             break;
-        case Kind::HoldObject:
+        case Kind::HoldObject: case Kind::MoveToObject:
             e.name = names[0];
             e.seconds = nums[0];
             break;
@@ -162,7 +164,7 @@ std::vector<ReplayEvent> ParseReplay(std::string_view text, const std::string& f
         case Kind::Dump: case Kind::Screenshot:
             e.file = names[0];
             break;
-        case Kind::TapObject: case Kind::WaitScene: case Kind::WaitVisible: case Kind::WaitButton:
+        case Kind::TapObject: case Kind::PressObject: case Kind::WaitScene: case Kind::WaitVisible: case Kind::WaitButton:
             e.name = names[0];
             break;
         case Kind::Up: case Kind::Quit:
@@ -271,6 +273,22 @@ bool ReplayPlayer::startEvent(const ReplayEvent& e, const Stage& stage, double n
         gesture(*c, *c, e.seconds);
         break;
     }
+    case Kind::PressObject: {
+        // A press that stays down: later lines move it and `up` lets go.
+        auto c = boxCentre(e.name);
+        if (!c) return false;
+        gesture_.reset();
+        rawDown_ = true;
+        pressStarted_ = true;
+        rawPointer_ = *c;
+        break;
+    }
+    case Kind::MoveToObject: {
+        auto t = boxCentre(e.name);
+        if (!t) return false;
+        gesture_ = Gesture{e.kind, now, e.seconds, rawPointer_, *t, false, frames_, true};
+        break;
+    }
     case Kind::Back:
         backUntil_ = now + e.seconds;
         backFrame_ = frames_;
@@ -332,6 +350,15 @@ InputFrame ReplayPlayer::next(const Stage& stage, Actions& actions) {
     if (upFirst) {
         world = lastWorld_;
         down = false;
+    } else if (gesture_ && gesture_->glide) {
+        // The pointer glides as it is, down or not, and stays at the end point.
+        const Gesture& g = *gesture_;
+        const double t = g.seconds > 0 ? (now - g.start) / g.seconds : 1;
+        world = lerp(g.from, g.to, std::clamp(t, 0.0, 1.0));
+        if (t + kSlack >= 1) {
+            rawPointer_ = g.to;
+            gesture_.reset();
+        }
     } else if (gesture_) {
         Gesture& g = *gesture_;
         double t = g.seconds > 0 ? (now - g.start) / g.seconds : 1;

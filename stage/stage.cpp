@@ -97,6 +97,12 @@ void Stage::step(double dt) {
     time_ += scaled;
 
     readInput(dt);
+
+    const Vec2 screen = screenSize();
+    if (screen.x != anchoredScreen_.x || screen.y != anchoredScreen_.y) {
+        anchoredScreen_ = screen;
+        FollowEdges(*this);
+    }
     runStarts();
     dispatchInput();
     runUpdates();
@@ -350,6 +356,7 @@ ObjectId Stage::build(const ObjectDef& def, ObjectId parent, std::vector<Made>& 
         m.scripts.emplace_back(s, &sd);
     }
     made.push_back(std::move(m));
+    PlaceAtEdge(*this, id);  // before the children, so they are placed from where it stands
     for (const ObjectDef& child : def.children) build(child, id, made);
     return id;
 }
@@ -389,7 +396,9 @@ void Stage::finishBuild(const std::vector<Made>& made, bool presets) {
                     contentError("content: scene \"" + sceneName_ + "\": no object \"" + pt.onDoneTarget +
                                  "\" for the on-done of tween group \"" + pt.group + "\"");
             }
-            tweens_->addPreset(m.id, pt.spec, pt.group, pt.autoPlay, pt.onDone, doneTarget);
+            TweenSpec spec = pt.spec;
+            if (o->anchor) ShiftPositionSpec(spec, o->anchor->applied);
+            tweens_->addPreset(m.id, spec, pt.group, pt.autoPlay, pt.onDone, doneTarget);
         }
     }
     for (const Made& m : made)

@@ -269,6 +269,7 @@ private:
     uint64_t sceneSerial_ = 0;
     float timeScale_ = 1;
     float masterVolume_ = 1;
+    Vec2 anchoredScreen_;  // the screen size anchored objects were last placed for
     int sceneIndex_ = -1;
     std::string sceneName_;
     bool quit_ = false;

@@ -28,6 +28,8 @@ TEST(ReplayParse, GoodLines) {
         "0 drag-object mixer 4 -1 1.5\n"
         "0 drag-object-to jar fridge 2\n"
         "0 hold-object pipe 3\n"
+        "0 press-object pipe2\n"
+        "0 move-to-object candy 1.5\n"
         "0 back 0.2\n"
         "3 dump out/state.json\n"
         "3 screenshot shot.png\n"
@@ -36,7 +38,7 @@ TEST(ReplayParse, GoodLines) {
         "wait-button play 4\n"
         "9 quit\n",
         "good.replay");
-    ASSERT_EQ(events.size(), 16u);
+    ASSERT_EQ(events.size(), 18u);
     EXPECT_EQ(events[0].kind, Kind::Down);
     EXPECT_EQ(events[0].place, "good.replay:3");
     EXPECT_FLOAT_EQ(events[0].from.y, -2);
@@ -48,12 +50,16 @@ TEST(ReplayParse, GoodLines) {
     EXPECT_FLOAT_EQ(events[6].to.x, 4);
     EXPECT_EQ(events[7].target, "fridge");
     EXPECT_DOUBLE_EQ(events[8].seconds, 3);
-    EXPECT_EQ(events[10].file, "out/state.json");
-    EXPECT_EQ(events[12].kind, Kind::WaitScene);
-    EXPECT_DOUBLE_EQ(events[12].timeout, ReplayEvent::kDefaultTimeout);
-    EXPECT_DOUBLE_EQ(events[13].timeout, 2.5);
-    EXPECT_EQ(events[14].kind, Kind::WaitButton);
-    EXPECT_EQ(events[15].kind, Kind::Quit);
+    EXPECT_EQ(events[9].kind, Kind::PressObject);
+    EXPECT_EQ(events[9].name, "pipe2");
+    EXPECT_EQ(events[10].name, "candy");
+    EXPECT_DOUBLE_EQ(events[10].seconds, 1.5);
+    EXPECT_EQ(events[12].file, "out/state.json");
+    EXPECT_EQ(events[14].kind, Kind::WaitScene);
+    EXPECT_DOUBLE_EQ(events[14].timeout, ReplayEvent::kDefaultTimeout);
+    EXPECT_DOUBLE_EQ(events[15].timeout, 2.5);
+    EXPECT_EQ(events[16].kind, Kind::WaitButton);
+    EXPECT_EQ(events[17].kind, Kind::Quit);
 }
 
 TEST(ReplayParse, BadLinesNameFileLineAndFault) {
@@ -214,6 +220,23 @@ TEST_F(ReplayPlayerTest, RawDownMoveUpAndHold) {
     EXPECT_NEAR(probe().ends[1].time - probe().begins[1].time, 0.5 + stage::Runner::kStep, 1.5 * stage::Runner::kStep);
 }
 
+// A press that stays down: it glides to another object, waits may pass while it is held,
+// and only `up` lets go, where the glide ended.
+TEST_F(ReplayPlayerTest, PressObjectStaysDownThroughAGlideAndAWaitUntilUp) {
+    // Times count from the start: pressed at 0.2 s, there at 0.7 s, the wait holds at 1 s.
+    auto act = play("0.2 press-object box\n0 move-to-object target 0.5\n1 dump held.json\n"
+                    "wait-visible target 1\n0.3 up\n");
+    ASSERT_FALSE(act.failure) << *act.failure;
+    ASSERT_EQ(probe().begins.size(), 1u);
+    ASSERT_EQ(probe().ends.size(), 1u);
+    EXPECT_NEAR(probe().begins[0].at.x, 2, 1e-3);
+    EXPECT_NEAR(probe().ends[0].at.x, -3, 1e-3);
+    EXPECT_NEAR(probe().ends[0].at.y, -2, 1e-3);
+    EXPECT_NEAR(probe().ends[0].time - probe().begins[0].time, 1.1, 2.5 * stage::Runner::kStep);
+    for (size_t i = 1; i < probe().path.size(); ++i) EXPECT_LE(probe().path[i].x, probe().path[i - 1].x + 1e-4);
+    EXPECT_EQ(act.dumps.size(), 1u);
+}
+
 TEST_F(ReplayPlayerTest, TimesCountFromTheLastWaitThatHeld) {
     // The scene changes at 1 s; the tap comes 0.5 s after the wait saw it.
     stage().requestLoad(1);
@@ -278,12 +301,13 @@ TEST_F(ReplayPlayerTest, DumpShowsSceneObjectsPartsAndSettings) {
     stage().log().info("a line of the log");
     const std::string dump = stage::DumpState(stage());
     stage::SetGameManagerJson({});
-    for (const char* part : {R"("scene":{"index":0,"name":"one"})", R"("name":"box")", R"("position":[2,1,0])",
-                             R"("button":null)", R"("button":false)", R"("collider":true)",
-                             R"("soundPlaying":null)", R"("soundPlaying":true)", R"("particlesPlaying":null)",
-                             R"("class":"Probe")", R"("kept":[])", R"("sounds":1)", R"("ObjectToFind":"lock \"3\"")",
-                             R"("gameManager":{"eye":null})", R"("timeScale":1)", R"("masterVolume":0)",
-                             R"("a line of the log")"})
+    for (const char* part :
+         {R"("scene":{"index":0,"name":"one"})", R"("name":"box")", R"("position":[2,1,0])",
+          R"("bounds":[1.5,0.5,2.5,1.5])", R"("bounds":[-3.5,-2.5,-2.5,-1.5])", R"("button":null)",
+          R"("button":false)", R"("collider":true)", R"("soundPlaying":null)", R"("soundPlaying":true)",
+          R"("particlesPlaying":null)", R"("class":"Probe")", R"("kept":[])", R"("sounds":1)",
+          R"("ObjectToFind":"lock \"3\"")", R"("gameManager":{"eye":null})", R"("timeScale":1)",
+          R"("masterVolume":0)", R"("a line of the log")"})
         EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
 }
 
