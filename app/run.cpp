@@ -185,10 +185,7 @@ int Run(const Options& options) {
     bo.cacheDir = dataDir / "sprite-cache";
     bo.appIdentifier = SWEETLAB_APP_ID;
     auto backend = stage::sdl::Backend::create(bo, assets, log);
-    if (!backend) {
-        log.error("app: no backend");
-        return kFailed;
-    }
+    if (!backend) return kFailed;  // the backend said why
 
     stage::NotReadyAds ads;
     stage::Stage::Config config;
