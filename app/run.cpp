@@ -164,7 +164,11 @@ int Run(const Options& options) {
         if (!digits) startIndex = content.indexOf(s);
         else if (ec != std::errc() || end != s.data() + s.size()) startIndex = -1;
         if (startIndex < 0 || startIndex >= content.sceneCount() || !content.scene(startIndex)) {
-            std::cerr << "sweetlab: --scene: no scene \"" << options.scene << "\" in the build list\n";
+            std::vector<std::string> names;
+            for (int i = 0; i < content.sceneCount(); ++i)
+                if (const stage::SceneDef* def = content.scene(i)) names.push_back(def->name);
+            std::cerr << "sweetlab: --scene: no scene \"" << options.scene << "\" in the build list\n"
+                      << SceneList(names);
             return kBadInput;
         }
     }

@@ -71,6 +71,8 @@ app_run(missing_value EXPECT 2 MESSAGE "--replay needs a value" ARGS --headless 
 app_run(bad_bench EXPECT 2 MESSAGE "--bench sprites: \"0\" is not a positive count" ARGS --bench sprites 0)
 app_run(bad_seconds_nan EXPECT 2 MESSAGE "--seconds: \"nan\" is not a number" ARGS --headless --seconds nan)
 app_run(bad_scene EXPECT 2 MESSAGE "--scene: no scene \"nowhere\"" ARGS ${FIXTURE_GAME} --scene nowhere)
+app_run(bad_scene_lists_the_scenes EXPECT 2 MESSAGE "  0 fixture, 1 second" ARGS ${FIXTURE_GAME} --scene nowhere)
+app_run(help EXPECT 0 MESSAGE "  0 splash, 1 Scene1, 2 selection, 3 jelly," ARGS --help)
 app_run(bad_scene_index EXPECT 2 MESSAGE "--scene: no scene \"99999999999999999999\""
   ARGS ${FIXTURE_GAME} --scene 99999999999999999999)
 app_run(bad_replay EXPECT 2 MESSAGE "bad.replay:4: \"drag-object\" takes 4 argument(s)"
