@@ -41,7 +41,8 @@ public:
 };
 
 Options ParseArgs(const std::vector<std::string>& args);  // args without the program name
-std::string UsageText();
+std::string UsageText();                                  // ends with the game's scenes
+std::string SceneList(const std::vector<std::string>& names);  // numbered, as --scene takes them
 
 // Where content/, assets/ and sounds/ live: next to the executable, build tree or installed.
 std::filesystem::path FindShareRoot();

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "stage/house_ads.h"
+#include "flow/scene_flow.h"
 
 namespace app {
 
@@ -39,7 +40,24 @@ void parseSize(const std::string& text, Options& o) {
 
 }  // namespace
 
+// "scenes: 0 splash, 1 Scene1, ...", wrapped to the width of the flag lines.
+std::string SceneList(const std::vector<std::string>& names) {
+    std::string out = "scenes (--scene takes the name or the number):\n ";
+    size_t width = 1;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string item = " " + std::to_string(i) + " " + names[i] + (i + 1 < names.size() ? "," : "");
+        if (width + item.size() > 90) {
+            out += "\n ";
+            width = 1;
+        }
+        out += item;
+        width += item.size();
+    }
+    return out + "\n";
+}
+
 std::string UsageText() {
+    const std::vector<std::string> scenes(game::kSceneCatalogue.begin(), game::kSceneCatalogue.end());
     return "usage: sweetlab [flags]\n"
            "  --headless             no window; fixed 1/60 s steps, as fast as possible\n"
            "  --seconds S            quit after S seconds of game time\n"
@@ -60,8 +78,10 @@ std::string UsageText() {
            "                         else house in a window and off headless\n"
            "  --network on|off       force the answer to \"is there a network\"\n"
            "  --bench sprites N      draw N moving sprites for 10 s and print frames per second\n"
+           "  --help                 this text, and the scenes of the game\n"
            "exit codes: 0 done, 1 content or start-up failure or a capture not written,\n"
-           "            2 bad arguments or replay file, 3 a replay wait timed out\n";
+           "            2 bad arguments or replay file, 3 a replay wait timed out\n" +
+           SceneList(scenes);
 }
 
 Options ParseArgs(const std::vector<std::string>& args) {

@@ -189,7 +189,11 @@ int Run(const Options& options) {
         else if (ec != std::errc() || end != s.data() + s.size())
             startIndex = -1;
         if (startIndex < 0 || startIndex >= content.sceneCount() || !content.scene(startIndex)) {
-            std::cerr << "sweetlab: --scene: no scene \"" << options.scene << "\" in the build list\n";
+            std::vector<std::string> names;
+            for (int i = 0; i < content.sceneCount(); ++i)
+                if (const stage::SceneDef* def = content.scene(i)) names.push_back(def->name);
+            std::cerr << "sweetlab: --scene: no scene \"" << options.scene << "\" in the build list\n"
+                      << SceneList(names);
             return kBadInput;
         }
     }
@@ -211,10 +215,7 @@ int Run(const Options& options) {
     bo.cacheDir = dataDir / "sprite-cache";
     bo.appIdentifier = SWEETLAB_APP_ID;
     auto backend = stage::sdl::Backend::create(bo, assets, log);
-    if (!backend) {
-        log.error("app: no backend");
-        return kFailed;
-    }
+    if (!backend) return kFailed;  // the backend said why
 
     // Adverts: the flag, else the setting, else our own cards in a window and none headless
     // (tests and replays say what they want).
