@@ -20,6 +20,7 @@ struct TimedFile {
 
 struct Options {
     bool headless = false;
+    int width = 1280, height = 720;  // --size: the window, or the headless frame, in pixels
     std::optional<double> seconds;
     std::string scene;  // name or build index; empty = 0
     std::string replay, record, logFile, dataDir, contentDir;

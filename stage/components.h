@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "stage/anchor.h"
 #include "stage/ease.h"
+#include "stage/mask.h"
 #include "stage/types.h"
 
 namespace stage {
@@ -175,6 +177,9 @@ struct Parts {
     std::optional<Animator> animator;
     std::optional<FrameAnimation> frames;
     std::optional<ScrollArea> scroll;
+    bool blockTouches = false;  // takes every touch meant for what is drawn under it
+    std::optional<EdgeAnchor> anchor;  // keeps to a screen edge (stage/anchor.h)
+    std::optional<CutMask> mask;
 };
 
 }  // namespace stage

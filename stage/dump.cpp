@@ -85,6 +85,14 @@ std::string objectJson(const Stage& stage, ObjectId id) {
     } else {
         j.add("sprite", "null").add("asset", "null").add("drawn", "null").add("sortingOrder", "null");
     }
+    // Where it is drawn on any screen shape: its picture's world box, [minX, minY, maxX, maxY].
+    if (picture && stage.spriteSize(*o)) {
+        const Rect r = stage.spriteBounds(id);
+        j.add("bounds", "[" + JsonNumber(r.minX) + "," + JsonNumber(r.minY) + "," + JsonNumber(r.maxX) + "," +
+                            JsonNumber(r.maxY) + "]");
+    } else {
+        j.add("bounds", "null");
+    }
     j.add("text", o->text ? JsonQuote(o->text->text) : "null");
     j.add("button", o->button ? boolean(o->button->on) : "null");
     j.add("collider", o->touch ? boolean(o->touch->on) : "null");

@@ -113,6 +113,11 @@ void Stage::step(double dt) {
                  : Phase::None;
     lastInput_ = in;
 
+    const Vec2 screen = screenSize();
+    if (screen.x != anchoredScreen_.x || screen.y != anchoredScreen_.y) {
+        anchoredScreen_ = screen;
+        FollowEdges(*this);
+    }
     runStarts();
     dispatchInput();
     runUpdates();
@@ -366,6 +371,7 @@ ObjectId Stage::build(const ObjectDef& def, ObjectId parent, std::vector<Made>& 
         m.scripts.emplace_back(s, &sd);
     }
     made.push_back(std::move(m));
+    PlaceAtEdge(*this, id);  // before the children, so they are placed from where it stands
     for (const ObjectDef& child : def.children) build(child, id, made);
     return id;
 }
@@ -405,7 +411,9 @@ void Stage::finishBuild(const std::vector<Made>& made, bool presets) {
                     contentError("content: scene \"" + sceneName_ + "\": no object \"" + pt.onDoneTarget +
                                  "\" for the on-done of tween group \"" + pt.group + "\"");
             }
-            tweens_->addPreset(m.id, pt.spec, pt.group, pt.autoPlay, pt.onDone, doneTarget);
+            TweenSpec spec = pt.spec;
+            if (o->anchor) ShiftPositionSpec(spec, o->anchor->applied);
+            tweens_->addPreset(m.id, spec, pt.group, pt.autoPlay, pt.onDone, doneTarget);
         }
     }
     for (const Made& m : made)
@@ -858,6 +866,12 @@ void Stage::dispatchInput() {
             if (s.enabled_ && s.awoken_) (s.*callback)();
         }
     };
+    // A panel that opened during a press takes it: the press ends where it is.
+    if (pressed_ && touchBlocked(pressed_)) {
+        press(pressed_, &Script::OnPressEnd);
+        pressed_ = {};
+    }
+    if (buttonDown_ && touchBlocked(buttonDown_)) buttonDown_ = {};
     if (input_.pointerPressed) {
         const Vec3 w = screenToWorld(input_.pointer);
         pressed_ = touchAreaAt(w);
@@ -1034,8 +1048,11 @@ template <class Hit>
 ObjectId Stage::topmost(Hit&& hit) const {
     ObjectId best;
     int bestRank = 0, bestOrder = 0;
+    const std::optional<TouchLevel> floor = touchFloor();
+    size_t seq = 0;
     const_cast<Stage*>(this)->walkActive([&](Object& o) {
-        if (!hit(o)) return;
+        const size_t at = seq++;
+        if (!hit(o) || !touchReaches(o, at, floor)) return;
         int rank, order;
         sortKey(o, rank, order);
         if (!best || rank > bestRank || (rank == bestRank && order >= bestOrder)) {

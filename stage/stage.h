@@ -169,6 +169,13 @@ public:
     ObjectId touchAreaAt(Vec3 worldPoint) const;  // topmost active area that is on
     ObjectId touchAreaAt(Vec3 worldPoint, const std::vector<std::string>& layers) const;  // on those layers only
     ObjectId pressedObject() const { return pressed_; }
+    // Under an active `blockTouches` object (stage/touch_block.cpp): no touch reaches it.
+    bool touchBlocked(ObjectId id) const;
+    struct TouchLevel {  // where a blocker lies in the drawing order
+        ObjectId blocker;
+        int rank = 0, order = 0;
+        size_t seq = 0;  // tree order, for ties
+    };
 
 private:
     struct Slot {
@@ -197,6 +204,11 @@ private:
     ObjectId hitButton(Vec3 worldPoint) const;
     template <class Hit> ObjectId topmost(Hit&& hit) const;
     bool buttonHit(const Object& o, Vec3 worldPoint) const;
+    const std::vector<ObjectId>& activeInTreeOrder() const;
+    TouchLevel touchLevel(const Object& o, size_t seq) const;
+    bool isUnder(ObjectId id, ObjectId ancestor) const;  // itself or a descendant
+    std::optional<TouchLevel> touchFloor() const;        // the topmost active blocker
+    bool touchReaches(const Object& o, size_t seq, const std::optional<TouchLevel>& floor) const;
     bool touchHit(const Object& o, Vec3 worldPoint) const;
     Vec2 toLocal(const Object& o, Vec3 worldPoint) const;  // into the object's unscaled-less frame
     void sortKey(const Object& o, int& rank, int& order) const;
@@ -239,6 +251,7 @@ private:
     std::optional<int> pendingLoad_;
     std::optional<std::string> pendingLoadName_;
     mutable std::set<std::string, std::less<>> reportedErrors_;
+    mutable std::vector<ObjectId> touchOrder_;
     InputFrame nextInput_, lastInput_;
     InputState input_;
     ObjectId pressed_, buttonDown_;
@@ -248,6 +261,7 @@ private:
     uint64_t sceneSerial_ = 0;
     float timeScale_ = 1;
     float masterVolume_ = 1;
+    Vec2 anchoredScreen_;  // the screen size anchored objects were last placed for
     int sceneIndex_ = -1;
     std::string sceneName_;
     bool quit_ = false;

@@ -76,3 +76,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/mould_freeze_runs.cmake)
 app_run(play_through GL EXPECT 0 CHECK ${APP_FIXTURE}/check_play_through.cmake
   ARGS --headless --seconds 90 --data-dir data --log run.log
        --replay ${APP_REPLAYS}/flow_play_through.replay)
+
+# Any screen shape: a 4:3 tablet's frame comes out at exactly the size asked for.
+app_run(size_tablet GL EXPECT 0 CHECK ${APP_FIXTURE}/check_size.cmake
+  ARGS --headless --size 1024x768 --scene Scene1 --seconds 1 --screenshot 0.5:out.png --data-dir data)
+app_run(bad_size EXPECT 2 MESSAGE "--size: expected WIDTHxHEIGHT in pixels (16 to 16384 each), got \"1024by768\""
+  ARGS --headless --size 1024by768)

@@ -431,6 +431,66 @@ TEST_F(CoreTest, TapButtonsFireOnReleaseOverTheSameObject) {
     EXPECT_EQ(errors(), (std::vector<std::string>{"content: scene \"a\": object \"play\" has no operation \"tapped\""}));
 }
 
+TEST_F(CoreTest, ABlockingPanelTakesEveryTouchMeantForWhatIsDrawnUnderIt) {
+    auto blocking = [](Def d) {
+        d.def.blockTouches = true;
+        return d;
+    };
+    // The panel's root has no picture: it lies where its dim is (UI 20). The dim is small,
+    // yet the panel blocks the whole screen.
+    startWith(
+        {Def("under").touch(2, 2).sprite("box").button("tapped").script("Probe"),
+         Def("far").at(7, 0).touch(1, 1).sprite("box", "UI", 19).button("tapped").script("Probe"),
+         blocking(
+             Def("panel",
+                 {Def("dim").sprite("box", "UI", 20),
+                  Def("ok").at(0, 3).touch(1, 1).sprite("box", "UI", 23).button("tapped").script("Probe")}))
+             .off(),
+         Def("over").at(-3, 0).touch(1, 1).sprite("box", "Top", 0).button("tapped").script("Probe")});
+    const ObjectId panel = stage().findAny("panel");
+    auto touches = [] {  // presses and taps only, not the panel's own wake-up
+        std::vector<std::string> seen;
+        for (const std::string& line : Journal())
+            if (line.rfind("Press", 0) == 0 || line.rfind("tapped", 0) == 0) seen.push_back(line);
+        return seen;
+    };
+    Journal().clear();
+    // A held press that the panel opens over ends where it is.
+    runner().press({0, 0, 0});
+    runner().step();
+    stage().setActive(panel, true);
+    runner().move({0.5f, 0, 0});
+    runner().step();
+    runner().release();
+    runner().step();
+    EXPECT_EQ(touches(), (std::vector<std::string>{"PressBegin under", "PressEnd under"}));
+    struct Tap {
+        const char* what;
+        Vec3 at;
+        const char* expect;
+    };
+    const Tap taps[] = {
+        {"under the dim", {0, 0, 0}, nullptr},
+        {"under, beside the dim's picture", {7, 0, 0}, nullptr},
+        {"the panel's own button", {0, 3, 0}, "tapped ok"},
+        {"drawn over the panel", {-3, 0, 0}, "tapped over"},
+    };
+    for (const Tap& t : taps) {
+        SCOPED_TRACE(t.what);
+        Journal().clear();
+        runner().tap(t.at);
+        if (t.expect)
+            EXPECT_TRUE(Noted(t.expect));
+        else
+            EXPECT_EQ(touches(), std::vector<std::string>{});
+    }
+    // Closed again, it blocks nothing.
+    stage().setActive(panel, false);
+    Journal().clear();
+    runner().tap(Vec3{7, 0, 0});
+    EXPECT_TRUE(Noted("tapped far"));
+}
+
 TEST_F(CoreTest, ScreenPointsMapToTheCameraView) {
     startWith({Def("x")});
     runner().services().screen = {1000, 500};  // aspect 2: 20 by 10 world units

@@ -301,12 +301,13 @@ TEST_F(ReplayPlayerTest, DumpShowsSceneObjectsPartsAndSettings) {
     stage().log().info("a line of the log");
     const std::string dump = stage::DumpState(stage());
     stage::SetGameManagerJson({});
-    for (const char* part : {R"("scene":{"index":0,"name":"one"})", R"("name":"box")", R"("position":[2,1,0])",
-                             R"("button":null)", R"("button":false)", R"("collider":true)",
-                             R"("soundPlaying":null)", R"("soundPlaying":true)", R"("particlesPlaying":null)",
-                             R"("class":"Probe")", R"("kept":[])", R"("sounds":1)", R"("ObjectToFind":"lock \"3\"")",
-                             R"("gameManager":{"eye":null})", R"("timeScale":1)", R"("masterVolume":0)",
-                             R"("a line of the log")"})
+    for (const char* part :
+         {R"("scene":{"index":0,"name":"one"})", R"("name":"box")", R"("position":[2,1,0])",
+          R"("bounds":[1.5,0.5,2.5,1.5])", R"("bounds":[-3.5,-2.5,-2.5,-1.5])", R"("button":null)",
+          R"("button":false)", R"("collider":true)", R"("soundPlaying":null)", R"("soundPlaying":true)",
+          R"("particlesPlaying":null)", R"("class":"Probe")", R"("kept":[])", R"("sounds":1)",
+          R"("ObjectToFind":"lock \"3\"")", R"("gameManager":{"eye":null})", R"("timeScale":1)",
+          R"("masterVolume":0)", R"("a line of the log")"})
         EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
 }
 
