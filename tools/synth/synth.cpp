@@ -380,6 +380,31 @@ Samples bite() {
     return finish(s, 0.002);
 }
 
+// A happy "mm-yum": a hummed, rising voice that opens to a vowel and closes again on the
+// lips, with two bright notes over it.
+Samples yum() {
+    double length = 0.9;
+    Samples s(samplesFor(length));
+    Sweep low(0.35), high(0.25);
+    double phase = 0;
+    fill(s, [&](double t) {
+        // A buzzing voice: a few harmonics of a pitch that rises at the "yum".
+        const double pitch = t < 0.3 ? 280 + 20 * t : 300 + 90 * rampUp(t - 0.3, 0.2) - 40 * rampUp(t - 0.55, 0.3);
+        phase += kTwoPi * pitch / kRate;
+        double voice = 0;
+        for (int h = 1; h <= 8; ++h) voice += std::sin(h * phase) / h;
+        // Closed lips hum through low formants; the open vowel moves from "ee" to "oo".
+        const double open = rampUp(t - 0.3, 0.08) * (1 - rampUp(t - 0.62, 0.12));
+        const double f1 = 260 + 300 * open, f2 = 2100 - 1200 * rampUp(t - 0.36, 0.2);
+        const double shaped = low.band(voice, f1) + 0.5 * open * high.band(voice, f2);
+        const double dip = 1 - 0.7 * (rampUp(t - 0.24, 0.04) * (1 - rampUp(t - 0.3, 0.04)));
+        return 0.6 * shaped * dip * envelope(t, length, 0.04, 0.2);
+    });
+    for (auto [at, note] : {std::pair{0.35, 84.0}, {0.5, 88.0}})
+        addVoice(s, at, length - at, [=](double u) { return 0.12 * bell(u, midiFreq(note)) * std::exp(-u / 0.3); });
+    return finish(soften(s, 6000));
+}
+
 // A button: a small wooden tick.
 Samples click() {
     double length = 0.12;
@@ -628,7 +653,7 @@ int main(int argc, char** argv) {
         {"crackle", crackle, false}, {"pop", pop, false},     {"bite", bite, false},
         {"click", click, false},   {"whoosh", whoosh, false}, {"sparkle", sparkle, false},
         {"squeeze", squeeze, false}, {"thump", thump, false}, {"freezer", freezer, false},
-        {"ding", ding, false},
+        {"ding", ding, false},     {"yum", yum, false},
         {"music", music, true},
     };
     for (const Clip& c : clips) {
