@@ -96,6 +96,22 @@ public:
         runner_->content().addScene(scene);
         return runner_->content().indexOf(scene.name);
     }
+    // A looping turn in a tween group, on an object of its own: it turns once the group
+    // plays and stands still while the group is paused.
+    void probeGroup(const std::string& group, bool autoPlay = false) {
+        stage::ObjectDef d;
+        d.name = "probe" + group;
+        stage::PresetTween t;
+        t.spec.property = stage::TweenProperty::Rotation;
+        t.spec.to = {0, 0, 360};
+        t.spec.duration = 4;
+        t.spec.loops = -1;
+        t.group = group;
+        t.autoPlay = autoPlay;
+        d.tweens.push_back(t);
+        stage().instantiate(d);
+    }
+    float probeTurn(const std::string& group) { return object("probe" + group)->localRotation.z; }
     bool logged(std::string_view fragment) { return runner_->log().contains(fragment); }
     std::vector<std::string> errors() {
         std::vector<std::string> out;

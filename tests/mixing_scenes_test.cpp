@@ -58,22 +58,8 @@ public:
     stage::Object* obj(std::string_view name) { return run.stage().object(run.stage().find(name)); }
     bool particles(std::string_view name) { return stage::Ops(&run.stage()).IsParticlesPlaying(name); }
     bool animating(int slot) { return obj(ingredient(slot))->animator->on; }
-    // A turning tween of the group on an object of its own: it turns once the group
-    // plays and stands still while the group is paused.
-    void probe(const char* group, bool autoPlay) {
-        stage::ObjectDef d;
-        d.name = std::string("probe") + group;
-        stage::PresetTween t;
-        t.spec.property = stage::TweenProperty::Rotation;
-        t.spec.to = {0, 0, 360};
-        t.spec.duration = 4;
-        t.spec.loops = -1;
-        t.group = group;
-        t.autoPlay = autoPlay;
-        d.tweens.push_back(t);
-        run.stage().instantiate(d);
-    }
-    float turn(const char* group) { return obj(std::string("probe") + group)->localRotation.z; }
+    void probe(const char* group, bool autoPlay) { run.probeGroup(group, autoPlay); }
+    float turn(const char* group) { return run.probeTurn(group); }
 
     GameRun run;
     const Sweet& sweet;

@@ -52,7 +52,8 @@ protected:
     }
 
     Shot shoot() {
-        const fs::path png = fs::temp_directory_path() / ("sweetlab_clip_" + std::to_string(::getpid()) + ".png");
+        const fs::path png =
+            fs::temp_directory_path() / ("sweetlab_clip_" + std::to_string(::getpid()) + ".png");
         EXPECT_TRUE(backend->screenshot(*stage, png));
         Shot shot(png);
         fs::remove(png);

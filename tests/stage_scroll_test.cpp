@@ -34,7 +34,8 @@ protected:
                                 .button("pick", "picker", "item" + std::to_string(i)));
         Def panel("P", std::move(items));
         panel.def.scroll = ScrollArea{{2, 9.6f}, {2, 4}};
-        addScene("a", {Def("picker").script("Picker"), panel, Def("cover").at(1.2f, 0).sprite("box", "UI").touch(1, 1)});
+        addScene("a", {Def("picker").script("Picker"), panel,
+                       Def("cover").at(1.2f, 0).sprite("box", "UI").touch(1, 1)});
         runner().start(0);
         runner().step();
         Journal().clear();
@@ -164,7 +165,8 @@ TEST_F(ScrollTest, AFingerThatStopsACoastingPanelDoesNotTap) {
     std::string nearest;
     for (int i = 0; i < 8; ++i) {
         const std::string name = "item" + std::to_string(i);
-        if (nearest.empty() || std::fabs(at(name.c_str()).y) < std::fabs(at(nearest.c_str()).y)) nearest = name;
+        if (nearest.empty() || std::fabs(at(name.c_str()).y) < std::fabs(at(nearest.c_str()).y))
+            nearest = name;
     }
     const Vec3 centre = at(nearest.c_str());
     runner().tap(centre);
