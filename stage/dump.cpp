@@ -141,9 +141,28 @@ std::string objectList(const Stage& stage, const std::vector<ObjectId>& ids) {
 
 void SetGameManagerJson(std::function<std::string()> describe) { gameManagerJson() = std::move(describe); }
 
+namespace {
+
+// Length of the well-formed UTF-8 character at the start of `s`, or 0 if there is none
+// (a stray byte, a cut-off or overlong sequence, a surrogate, beyond U+10FFFF).
+size_t utf8Length(std::string_view s) {
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = b(0);
+    size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0 || s.size() < n) return 0;
+    for (size_t i = 1; i < n; ++i)
+        if ((b(i) & 0xC0) != 0x80) return 0;
+    if (n == 3 && ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0))) return 0;
+    if (n == 4 && ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90))) return 0;
+    return n;
+}
+
+}  // namespace
+
 std::string JsonQuote(std::string_view text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -157,8 +176,13 @@ std::string JsonQuote(std::string_view text) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", c);
                 out += buf;
+            } else if (c < 0x80) {
+                out += char(c);
+            } else if (size_t n = utf8Length(text.substr(i))) {
+                out += text.substr(i, n);  // UTF-8 passes through as it is
+                i += n - 1;
             } else {
-                out += char(c);  // UTF-8 passes through as it is
+                out += "\\ufffd";  // a byte that is no text: the dump stays valid UTF-8
             }
         }
     }

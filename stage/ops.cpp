@@ -5,6 +5,7 @@
 
 #include "stage/script.h"
 #include "stage/scroll.h"
+#include "stage/parental_gate.h"
 #include "stage/stage.h"
 
 namespace stage {
@@ -367,6 +368,7 @@ double Ops::FrameTime() const { return stage_->frameTime(); }
 
 bool Ops::BackKeyHeld() const { return stage_->input().backHeld; }
 bool Ops::BackKeyReleased() const { return stage_->input().backReleased; }
+bool Ops::BackKeyStep() const { return stage_->input().backStep; }
 bool Ops::PointerPressed() const { return stage_->input().pointerPressed; }
 bool Ops::PointerDown() const { return stage_->input().pointerDown; }
 Vec2 Ops::PointerPosition() const { return stage_->input().pointer; }
@@ -382,7 +384,7 @@ void Ops::OpenUrl(std::string_view address) {
         stage_->log().error("stage: OpenUrl refused \"" + std::string(address) + "\": not an http or https address");
         return;
     }
-    stage_->services().OpenUrl(address);
+    stage_->gate().ask(*stage_, std::string(address));
 }
 
 std::string Ops::AppIdentifier() const { return stage_->services().AppIdentifier(); }

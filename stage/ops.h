@@ -107,7 +107,8 @@ public:
 
     // input
     bool BackKeyHeld() const;
-    bool BackKeyReleased() const;
+    bool BackKeyReleased() const;  // only in the scene that saw the key go down
+    bool BackKeyStep() const;      // the press, then auto-repeat: one step back each
     bool PointerPressed() const;
     bool PointerDown() const;
     Vec2 PointerPosition() const;  // screen pixels, y down

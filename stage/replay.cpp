@@ -14,6 +14,8 @@ namespace {
 
 using Kind = ReplayEvent::Kind;
 
+constexpr uintmax_t kMaxReplayBytes = 64u << 20;
+
 // Fires a moment early: times written with few digits must not slip a frame.
 constexpr double kSlack = 1e-6;
 
@@ -179,10 +181,25 @@ std::vector<ReplayEvent> ParseReplay(std::string_view text, const std::string& f
 }
 
 std::vector<ReplayEvent> LoadReplay(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    auto refuse = [&](const std::string& why) { return ReplayError(file.string() + ":0: " + why); };
+    // A pipe or a device would block or never end: only a plain file is read, and only so much.
+    std::error_code ec;
+    const fs::file_status st = fs::status(file, ec);
+    if (!fs::exists(st)) throw refuse("no such replay file");
+    if (fs::is_directory(st)) throw refuse("is a folder, not a replay file");
+    if (!fs::is_regular_file(st))
+        throw refuse(std::string("is ") + (fs::is_fifo(st) ? "a pipe" : "a device or other special file") +
+                     ", not a replay file");
+    const uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > kMaxReplayBytes)
+        throw refuse("is " + std::to_string(size) + " bytes; a replay file may hold at most " +
+                     std::to_string(kMaxReplayBytes));
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw ReplayError(file.string() + ":0: cannot read the replay file");
+    if (!in) throw refuse("cannot read the replay file");
     std::stringstream text;
     text << in.rdbuf();
+    if (in.bad()) throw refuse("cannot read the replay file");
     return ParseReplay(text.str(), file.string());
 }
 

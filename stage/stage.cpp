@@ -1,6 +1,7 @@
 #include "stage/stage.h"
 
 #include "stage/scroll.h"
+#include "stage/parental_gate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,9 @@ Stage::Stage(Config config)
     toStart_.reserve(128);
     toDestroy_.reserve(64);
     toRemoveScript_.reserve(8);
+    overlays_.reserve(8);
+    gate_ = std::make_unique<ParentalGate>();
+    addOverlay(gate_.get());
 }
 
 Stage::~Stage() {
@@ -100,28 +104,16 @@ void Stage::step(double dt) {
     time_ += scaled;
     frameTime_ = scaled;
 
-    // This frame's input from the one given and the one before.
-    const InputFrame& in = nextInput_;
-    input_.backHeld = in.backDown;
-    input_.backReleased = lastInput_.backDown && !in.backDown;
-    input_.pointerDown = in.pointerDown;
-    input_.pointerPressed = in.pointerDown && !lastInput_.pointerDown;
-    input_.pointerReleased = !in.pointerDown && lastInput_.pointerDown;
-    const bool moved = in.pointer.x != lastInput_.pointer.x || in.pointer.y != lastInput_.pointer.y;
-    input_.pointer = in.pointer;
-    input_.wheel = in.wheel;
-    input_.touches = in.pointerDown ? std::max(in.touches, 1) : in.touches;
-    using Phase = InputState::Phase;
-    input_.phase = input_.pointerPressed ? Phase::Began
-                 : input_.pointerReleased ? Phase::Ended
-                 : in.pointerDown ? (moved ? Phase::Moved : Phase::Stationary)
-                 : Phase::None;
-    lastInput_ = in;
+    readInput(dt);
 
     const Vec2 screen = screenSize();
     if (screen.x != anchoredScreen_.x || screen.y != anchoredScreen_.y) {
         anchoredScreen_ = screen;
         FollowEdges(*this);
+    }
+    if (runOverlays(scaled)) {  // a full-screen advert or the gate: the scene waits
+        endOfFrame();
+        return;
     }
     runStarts();
     dispatchInput();
@@ -139,6 +131,9 @@ void Stage::requestQuit() {
 }
 
 bool Stage::busy() const {
+    if (held_) return true;
+    for (const Overlay* o : overlays_)
+        if (o->busy()) return true;
     if (pendingLoad_ || !toDestroy_.empty() || !toRemoveScript_.empty() || tweens_->anyRunning()) return true;
     for (ScriptId id : toStart_)  // those on switched-off objects wait without a frame
         if (activeInHierarchy(id.object)) return true;

@@ -2,11 +2,14 @@
 // tiny stage frame by frame.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include "stage/dump.h"
 #include "stage/replay.h"
 #include "stage/runner.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -97,6 +100,30 @@ TEST(ReplayParse, BadLinesNameFileLineAndFault) {
 
 TEST(ReplayParse, MissingFileIsAReplayError) {
     EXPECT_THROW(stage::LoadReplay("/nonexistent/none.replay"), stage::ReplayError);
+}
+
+// A folder would play as an empty replay, a pipe or a device would block or never end.
+TEST(ReplayParse, WhatIsNotAPlainFileIsRefused) {
+    testing_support::TempDir dir("replay");
+    const auto fifo = dir.path() / "pipe.replay";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string file, says;
+    } cases[] = {
+        {dir.path().string(), ":0: is a folder, not a replay file"},
+        {fifo.string(), ":0: is a pipe, not a replay file"},
+        {"/dev/zero", "/dev/zero:0: is a device or other special file"},
+        {"/nonexistent/none.replay", "/nonexistent/none.replay:0: no such replay file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            stage::LoadReplay(c.file);
+            ADD_FAILURE() << "no error";
+        } catch (const stage::ReplayError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
 }
 
 // ---- player ----------------------------------------------------------------------
@@ -285,6 +312,10 @@ TEST_F(ReplayPlayerTest, BackIsHeldForItsLengthAndCapturesComeInOrder) {
 TEST(Json, QuoteEscapesWhatJsonNeeds) {
     EXPECT_EQ(stage::JsonQuote("a\"b\\c\n\t\x01"), "\"a\\\"b\\\\c\\n\\t\\u0001\"");
     EXPECT_EQ(stage::JsonQuote("crème"), "\"crème\"");
+    EXPECT_EQ(stage::JsonQuote("\xf0\x9f\x8d\xac sweet"), "\"\xf0\x9f\x8d\xac sweet\"");
+    // Bytes that are no UTF-8 (a stray one, a cut-off, an overlong, a surrogate) become U+FFFD.
+    EXPECT_EQ(stage::JsonQuote("a\xff" "b\xc3"), "\"a\\ufffdb\\ufffd\"");
+    EXPECT_EQ(stage::JsonQuote("\xc0\xaf" "\xed\xa0\x80"), "\"\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\"");
     EXPECT_EQ(stage::JsonNumber(std::nan("")), "null");
     EXPECT_EQ(stage::JsonNumber(-0.0), "0");
     EXPECT_EQ(stage::JsonNumber(0.25), "0.25");
