@@ -83,6 +83,7 @@ app_run(menu_to_jelly GL EXPECT 0 CHECK ${APP_FIXTURE}/check_menu_to_jelly.cmake
   ARGS --headless --data-dir data --replay ${APP_REPLAYS}/menu_to_jelly.replay)
 include(${CMAKE_CURRENT_LIST_DIR}/mixing_runs.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/mould_freeze_runs.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/meal_runs.cmake)
 
 # The whole game through the app: splash, menu, selection, the jelly's five stages, and
 # home from the eating scene; the log shows every load in order.
