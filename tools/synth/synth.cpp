@@ -441,6 +441,71 @@ Samples sparkle() {
     return finish(s);
 }
 
+// --- moulding and freezing ----------------------------------------------------------------
+
+// Thick filling squeezed from a piping bag: a soft squelch that swells twice with little
+// glugs, so that played over and over it sounds like a hand pressing the bag.
+Samples squeeze() {
+    double length = 1.9;
+    Samples s(samplesFor(length));
+    Rng rng(31);
+    Sweep band(1.2);
+    Biquad body = Biquad::lowpass(1200, 0.8);
+    fill(s, [&](double t) {
+        double press = std::pow(std::sin(kPi * std::fmod(t, length / 2) / (length / 2)), 1.5);
+        double centre = 260 + 320 * press + 60 * std::sin(kTwoPi * 7 * t);
+        return 0.7 * body(band.band(rng.noise(), centre)) * press * envelope(t, length, 0.08, 0.12);
+    });
+    for (double t = 0.08; t < length - 0.15; t += rng.range(0.07, 0.16))
+        addBubble(s, t, rng.range(180, 420), rng.range(0.02, 0.04), rng.range(0.15, 0.3), 1.0);
+    return finish(soften(s, 3000));
+}
+
+// The fridge landing: three soft bumps, one at the end of each hop, each smaller.
+Samples thump() {
+    double length = 1.2;
+    Samples s(samplesFor(length));
+    Rng rng(32);
+    const std::array<double, 3> at{0.33, 0.67, 1.0};
+    for (size_t k = 0; k < at.size(); ++k) {
+        double gain = 1.0 / (1 + 0.6 * k), phase = 0;
+        addVoice(s, at[k], 0.2, [=](double t) mutable {
+            phase += kTwoPi * (95 + 150 * std::exp(-t / 0.03)) / kRate;
+            return gain * std::sin(phase) * std::exp(-t / 0.06) * rampUp(t, 0.003);
+        });
+        Biquad rattle = Biquad::bandpass(900 + 200 * k, 3);
+        Rng grain(rng.next());
+        addVoice(s, at[k] + 0.005, 0.08, [=](double t) mutable {
+            return 0.5 * gain * rattle(grain.noise()) * std::exp(-t / 0.02);
+        });
+    }
+    return finish(s);
+}
+
+// The freezer starting: a latch click, then the cold motor rising into a hum.
+Samples freezer() {
+    double length = 2.0;
+    Samples s(samplesFor(length));
+    Rng rng(33);
+    addVoice(s, 0, 0.1, [](double t) { return 0.9 * marimba(t, 1500, 0.012); });
+    addVoice(s, 0.05, 0.1, [](double t) { return 0.6 * marimba(t, 900, 0.015); });
+    Biquad air = Biquad::bandpass(500, 1.2);
+    addVoice(s, 0.15, length - 0.15, [&](double t) {
+        double rise = rampUp(t, 0.6) * rampUp(length - 0.15 - t, 0.5), f = 90 + 20 * rampUp(t, 0.6);
+        return 0.5 * rise * (std::sin(kTwoPi * f * t) + 0.4 * std::sin(kTwoPi * 2 * f * t) + 0.4 * air(rng.noise()));
+    });
+    return finish(soften(s, 5000));
+}
+
+// The freezer's ready: one clear little bell, twice.
+Samples ding() {
+    double length = 1.4;
+    Samples s(samplesFor(length));
+    addVoice(s, 0, length, [](double t) { return 0.8 * bell(t, midiFreq(88)); });
+    addVoice(s, 0.18, length - 0.18, [](double t) { return 0.6 * bell(t, midiFreq(93)); });
+    return finish(s, 0.003);
+}
+
 // --- the music -----------------------------------------------------------------------------
 
 // A cheerful loop in C major: marimba melody, bell accents, plucked bass, soft chords and a shaker.
@@ -587,7 +652,9 @@ int main(int argc, char** argv) {
         {"chime", chime, false},   {"door", door, false},     {"hum", hum, false},
         {"crackle", crackle, false}, {"pop", pop, false},     {"bite", bite, false},
         {"click", click, false},   {"whoosh", whoosh, false}, {"sparkle", sparkle, false},
-        {"yum", yum, false},       {"music", music, true},
+        {"squeeze", squeeze, false}, {"thump", thump, false}, {"freezer", freezer, false},
+        {"ding", ding, false},     {"yum", yum, false},
+        {"music", music, true},
     };
     for (const Clip& c : clips) {
         Samples s = c.make();
