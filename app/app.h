@@ -28,6 +28,8 @@ struct Options {
     uint64_t seed = 1;
     bool fixtures = false;
     bool logTimes = false;  // every log line starts with the game time
+    std::string ads;      // off | house | fill | fail; empty: the setting, else house (headless: off)
+    std::string network;  // on | off forces the answer; empty: ask the system
     int benchSprites = 0;  // > 0: run the sprite bench instead of the game
     bool help = false;
 };

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "stage/house_ads.h"
 
 namespace app {
 
@@ -54,6 +55,10 @@ std::string UsageText() {
            "  --seed N               seed of the game's random numbers\n"
            "  --content DIR          another content root (fixture scenes)\n"
            "  --fixtures             register the test fixture scripts\n"
+           "  --ads MODE             adverts: off, house (our own, with load times), fill (ready at\n"
+           "                         once) or fail (every load fails); default: the \"ads\" setting,\n"
+           "                         else house in a window and off headless\n"
+           "  --network on|off       force the answer to \"is there a network\"\n"
            "  --bench sprites N      draw N moving sprites for 10 s and print frames per second\n"
            "exit codes: 0 done, 1 content or start-up failure or a capture not written,\n"
            "            2 bad arguments or replay file, 3 a replay wait timed out\n";
@@ -81,7 +86,15 @@ Options ParseArgs(const std::vector<std::string>& args) {
         else if (flag == "--log") o.logFile = value();
         else if (flag == "--data-dir") o.dataDir = value();
         else if (flag == "--content") o.contentDir = value();
-        else if (flag == "--seed") {
+        else if (flag == "--ads") {
+            o.ads = value();
+            if (!stage::ParseAdsMode(o.ads))
+                throw UsageError("--ads: \"" + o.ads + "\" is not off, house, fill or fail");
+        } else if (flag == "--network") {
+            o.network = value();
+            if (o.network != "on" && o.network != "off")
+                throw UsageError("--network: \"" + o.network + "\" is not on or off");
+        } else if (flag == "--seed") {
             const std::string& text = value();
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), o.seed);
             if (ec != std::errc() || end != text.data() + text.size())

@@ -5,6 +5,7 @@
 
 #include "stage/script.h"
 #include "stage/scroll.h"
+#include "stage/parental_gate.h"
 #include "stage/stage.h"
 
 namespace stage {
@@ -383,7 +384,7 @@ void Ops::OpenUrl(std::string_view address) {
         stage_->log().error("stage: OpenUrl refused \"" + std::string(address) + "\": not an http or https address");
         return;
     }
-    stage_->services().OpenUrl(address);
+    stage_->gate().ask(*stage_, std::string(address));
 }
 
 std::string Ops::AppIdentifier() const { return stage_->services().AppIdentifier(); }

@@ -22,6 +22,23 @@ public:
     virtual void ShowPointer() {}
 };
 
+// The system's services with the network's answer forced (replays, tests): everything
+// else is asked of the system.
+class ForcedNetwork final : public SystemServices {
+public:
+    ForcedNetwork(SystemServices& system, bool reachable) : system_(system), reachable_(reachable) {}
+    void OpenUrl(std::string_view address) override { system_.OpenUrl(address); }
+    std::string AppIdentifier() const override { return system_.AppIdentifier(); }
+    bool NetworkReachable() const override { return reachable_; }
+    void Quit() override { system_.Quit(); }
+    Vec2 ScreenSize() const override { return system_.ScreenSize(); }
+    void ShowPointer() override { system_.ShowPointer(); }
+
+private:
+    SystemServices& system_;
+    bool reachable_;
+};
+
 // Services for tests and headless runs: records what it was asked.
 class RecordingServices : public SystemServices {
 public:
@@ -44,7 +61,10 @@ public:
 class Logger {
 public:
     enum class Level { Info, Error };
-    struct Line { Level level; std::string text; };
+    struct Line {
+        Level level;
+        std::string text;
+    };
     using Sink = std::function<void(Level, std::string_view)>;
 
     void info(std::string_view text);

@@ -1,6 +1,7 @@
 #include "stage/stage.h"
 
 #include "stage/scroll.h"
+#include "stage/parental_gate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,9 @@ Stage::Stage(Config config)
     toStart_.reserve(128);
     toDestroy_.reserve(64);
     toRemoveScript_.reserve(8);
+    overlays_.reserve(8);
+    gate_ = std::make_unique<ParentalGate>();
+    addOverlay(gate_.get());
 }
 
 Stage::~Stage() {
@@ -107,6 +111,10 @@ void Stage::step(double dt) {
         anchoredScreen_ = screen;
         FollowEdges(*this);
     }
+    if (runOverlays(scaled)) {  // a full-screen advert or the gate: the scene waits
+        endOfFrame();
+        return;
+    }
     runStarts();
     dispatchInput();
     runUpdates();
@@ -123,6 +131,9 @@ void Stage::requestQuit() {
 }
 
 bool Stage::busy() const {
+    if (held_) return true;
+    for (const Overlay* o : overlays_)
+        if (o->busy()) return true;
     if (pendingLoad_ || !toDestroy_.empty() || !toRemoveScript_.empty() || tweens_->anyRunning()) return true;
     for (ScriptId id : toStart_)  // those on switched-off objects wait without a frame
         if (activeInHierarchy(id.object)) return true;

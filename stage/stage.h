@@ -24,6 +24,7 @@
 #include "stage/content.h"
 #include "stage/object.h"
 #include "stage/ops.h"
+#include "stage/overlay.h"
 #include "stage/script.h"
 #include "stage/services.h"
 #include "stage/settings.h"
@@ -34,6 +35,7 @@ namespace stage {
 
 class AdServices;
 class ScrollFinger;
+class ParentalGate;
 
 // The input of one frame, as the backend or a replay gives it.
 struct InputFrame {
@@ -91,6 +93,14 @@ public:
     bool busy() const;
     // The earliest game time at which a sequence, delayed call or scheduled sound is due.
     std::optional<double> nextDueTime() const;
+
+    // ---- overlays (stage/overlay.cpp) ----
+    // An overlay runs each frame until removed; it must outlive its place here.
+    void addOverlay(Overlay* overlay);
+    void removeOverlay(Overlay* overlay);
+    bool sceneHeld() const;  // some overlay holds the scene now
+    // Every address the game opens passes the grown-ups' gate first.
+    ParentalGate& gate() { return *gate_; }
 
     // ---- scene flow ----
     int sceneIndex() const { return sceneIndex_; }
@@ -225,6 +235,10 @@ private:
     void onDeactivated(Object& o);
     std::string sceneLabel() const;
 
+    bool runOverlays(double dt);  // true: the scene is held this frame
+    void beginHold();
+    void endHold();
+
     void loadNow(int buildIndex);
     void endScene();
     void wake(Object& o);                  // Awake + OnEnable of every script, children too
@@ -279,6 +293,11 @@ private:
     int sceneIndex_ = -1;
     std::string sceneName_;
     bool quit_ = false;
+    std::vector<Overlay*> overlays_;
+    std::unique_ptr<ParentalGate> gate_;
+    bool held_ = false;
+    double heldFor_ = 0;                // game time the current hold has lasted
+    std::vector<ObjectId> heldSounds_;  // paused by the hold, played again after it
 };
 
 }  // namespace stage

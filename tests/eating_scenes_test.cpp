@@ -104,6 +104,7 @@ TEST(EatingScene, TheWaysOn) {
         {
             Eating e(m.scene);
             e.run.tap("wayOn/rateus");
+            EXPECT_TRUE(e.run.runner().passGate()) << "the store waits for a grown-up";
             EXPECT_EQ(e.run.services().opened,
                       std::vector<std::string>{game::StorePageAddress(e.run.services().appId)});
             e.run.runner().steps(2);

@@ -207,10 +207,14 @@ TEST(MainMenu, AddressesComeFromTheAdvertSetUp) {
     EXPECT_FALSE(run.ads.videoTestMode);
 
     run.runner().runFor(3);
+    // Each address waits for a grown-up at the gate.
     run.tap("privacy");
+    EXPECT_TRUE(run.runner().passGate());
     run.tap("moreGames");
+    EXPECT_TRUE(run.runner().passGate());
     run.tap("rate");
     run.tap("ratePanel/yes");
+    EXPECT_TRUE(run.runner().passGate());
     EXPECT_EQ(run.services().opened,
               (std::vector<std::string>{"https://sweetlab.example/privacy", "https://sweetlab.example/more-games",
                                         game::AdsIds::appId}));

@@ -99,10 +99,12 @@ TEST(PausePanel, RateAndMoreGamesOpenTheConfiguredAddresses) {
     run.tap("pause");
     run.tap("pausePanel/rate");
     EXPECT_EQ(run.settings().getInt("RateUs"), 1);
+    EXPECT_TRUE(run.runner().passGate());
     run.tap("pausePanel/moreGames");
     run.runner().runFor(0.4);
     EXPECT_EQ(run.services().opened, std::vector<std::string>{game::AdsIds::appId});
     run.runner().runFor(0.15);
+    EXPECT_TRUE(run.runner().passGate());
     EXPECT_EQ(run.services().opened, (std::vector<std::string>{game::AdsIds::appId, game::AdsIds::moreGames}));
     EXPECT_TRUE(run.active("pausePanel"));  // neither closes the panel
 }

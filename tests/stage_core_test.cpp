@@ -562,8 +562,10 @@ TEST_F(CoreTest, ScreenPointsMapToTheCameraView) {
 
 TEST_F(CoreTest, OnlyWebAddressesAreOpened) {
     startWith({Def("x")});
-    for (const char* a : {"https://example.org/store/apps/details?id=x", "http://example.org", "HTTPS://example.org"})
+    for (const char* a : {"https://example.org/store/apps/details?id=x", "http://example.org", "HTTPS://example.org"}) {
         ops().OpenUrl(a);
+        EXPECT_TRUE(runner().passGate()) << a;
+    }
     for (const char* a : {"market://details?id=x", "file:///etc/passwd", "javascript:alert(1)", ""})
         ops().OpenUrl(a);
     EXPECT_EQ(runner().services().opened.size(), 3u);
