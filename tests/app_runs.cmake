@@ -82,6 +82,7 @@ app_run(bad_replay EXPECT 2 MESSAGE "bad.replay:4: \"drag-object\" takes 4 argum
 app_run(menu_to_jelly GL EXPECT 0 CHECK ${APP_FIXTURE}/check_menu_to_jelly.cmake
   ARGS --headless --data-dir data --replay ${APP_REPLAYS}/menu_to_jelly.replay)
 include(${CMAKE_CURRENT_LIST_DIR}/mixing_runs.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/eating_runs.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/mould_freeze_runs.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/meal_runs.cmake)
 
