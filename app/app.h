@@ -20,12 +20,14 @@ struct TimedFile {
 
 struct Options {
     bool headless = false;
+    int width = 1280, height = 720;  // --size: the window, or the headless frame, in pixels
     std::optional<double> seconds;
     std::string scene;  // name or build index; empty = 0
     std::string replay, record, logFile, dataDir, contentDir;
     std::vector<TimedFile> screenshots, dumps;
     uint64_t seed = 1;
     bool fixtures = false;
+    bool logTimes = false;  // every log line starts with the game time
     std::string ads;      // off | house | fill | fail; empty: the setting, else house (headless: off)
     std::string network;  // on | off forces the answer; empty: ask the system
     int benchSprites = 0;  // > 0: run the sprite bench instead of the game

@@ -1,5 +1,6 @@
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "app/app.h"
 #include "stage/house_ads.h"
@@ -24,18 +25,32 @@ TimedFile parseTimed(const std::string& flag, const std::string& text) {
     return {parseNumber(flag, text.substr(0, colon)), text.substr(colon + 1)};
 }
 
+// "WxH" in whole pixels: any screen shape from a narrow phone to a wide monitor.
+void parseSize(const std::string& text, Options& o) {
+    const size_t x = text.find('x');
+    auto whole = [&](std::string_view part, int& out) {
+        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
+        return ec == std::errc() && end == part.data() + part.size() && out >= 16 && out <= 16384;
+    };
+    if (x == std::string::npos || !whole(std::string_view(text).substr(0, x), o.width) ||
+        !whole(std::string_view(text).substr(x + 1), o.height))
+        throw UsageError("--size: expected WIDTHxHEIGHT in pixels (16 to 16384 each), got \"" + text + "\"");
+}
+
 }  // namespace
 
 std::string UsageText() {
     return "usage: sweetlab [flags]\n"
            "  --headless             no window; fixed 1/60 s steps, as fast as possible\n"
            "  --seconds S            quit after S seconds of game time\n"
+           "  --size WxH             window or headless frame size in pixels (default 1280x720)\n"
            "  --scene NAME|INDEX     start in that scene (default: build index 0)\n"
            "  --replay FILE          drive the input from a replay file\n"
            "  --record FILE          write this run's input as a replay file\n"
            "  --screenshot T:FILE    save the frame at game time T as PNG (repeatable)\n"
            "  --dump T:FILE          write the state at game time T as JSON (repeatable)\n"
            "  --log FILE             also write the log to FILE\n"
+           "  --log-times            start every log line with the game time: [12.350] ...\n"
            "  --data-dir DIR         where settings.db lives (default: the per-user folder)\n"
            "  --seed N               seed of the game's random numbers\n"
            "  --content DIR          another content root (fixture scenes)\n"
@@ -57,30 +72,20 @@ Options ParseArgs(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw UsageError(flag + " needs a value");
             return args[++i];
         };
-        if (flag == "--headless")
-            o.headless = true;
-        else if (flag == "--fixtures")
-            o.fixtures = true;
-        else if (flag == "--help" || flag == "-h")
-            o.help = true;
-        else if (flag == "--seconds")
-            o.seconds = parseNumber(flag, value());
-        else if (flag == "--scene")
-            o.scene = value();
-        else if (flag == "--replay")
-            o.replay = value();
-        else if (flag == "--record")
-            o.record = value();
-        else if (flag == "--screenshot")
-            o.screenshots.push_back(parseTimed(flag, value()));
-        else if (flag == "--dump")
-            o.dumps.push_back(parseTimed(flag, value()));
-        else if (flag == "--log")
-            o.logFile = value();
-        else if (flag == "--data-dir")
-            o.dataDir = value();
-        else if (flag == "--content")
-            o.contentDir = value();
+        if (flag == "--headless") o.headless = true;
+        else if (flag == "--fixtures") o.fixtures = true;
+        else if (flag == "--log-times") o.logTimes = true;
+        else if (flag == "--help" || flag == "-h") o.help = true;
+        else if (flag == "--seconds") o.seconds = parseNumber(flag, value());
+        else if (flag == "--scene") o.scene = value();
+        else if (flag == "--size") parseSize(value(), o);
+        else if (flag == "--replay") o.replay = value();
+        else if (flag == "--record") o.record = value();
+        else if (flag == "--screenshot") o.screenshots.push_back(parseTimed(flag, value()));
+        else if (flag == "--dump") o.dumps.push_back(parseTimed(flag, value()));
+        else if (flag == "--log") o.logFile = value();
+        else if (flag == "--data-dir") o.dataDir = value();
+        else if (flag == "--content") o.contentDir = value();
         else if (flag == "--ads") {
             o.ads = value();
             if (!stage::ParseAdsMode(o.ads))

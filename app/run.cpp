@@ -1,6 +1,8 @@
 // The game's run: find the files, make the stage, and step it in a window or headless.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -56,6 +58,7 @@ public:
         std::ofstream out(file);
         out << "# recorded by sweetlab: times in seconds of game time, points in world units\n";
         for (const Line& l : lines_) out << l.text << "\n";
+        out.close();  // a full disk shows only when the last bytes go out
         return bool(out);
     }
 
@@ -89,8 +92,9 @@ bool writeText(const std::filesystem::path& file, const std::string& text, stage
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     std::ofstream out(file, std::ios::binary);
     out << text;
+    out.close();
     if (!out) {
-        log.error("app: cannot write " + file.string());
+        log.error("app: cannot write " + file.string() + " (" + std::strerror(errno) + ")");
         return false;
     }
     return true;
@@ -108,17 +112,35 @@ std::filesystem::path FindShareRoot() {
 int Run(const Options& options) {
     const auto launched = Clock::now();
     stage::Logger log;
-    log.addSink([](stage::Logger::Level, std::string_view text) { std::cerr << text << "\n"; });
+    // With --log-times each line carries the game time it was written at; lines from
+    // before the stage exists are at 0.
+    const stage::Stage* clock = nullptr;
+    auto stamped = [&](std::string_view text) {
+        if (!options.logTimes) return std::string(text);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "[%.3f] ", clock ? clock->time() : 0.0);
+        return buf + std::string(text);
+    };
+    log.addSink([&](stage::Logger::Level, std::string_view text) {
+        std::cerr << stamped(text) << "\n";
+    });
     std::ofstream logFile;
+    bool logFailed = false;  // said once on stderr; the run then ends with 1
     if (!options.logFile.empty()) {
         logFile.open(options.logFile);
         if (!logFile) {
             std::cerr << "sweetlab: --log: cannot write " << options.logFile << "\n";
             return kBadInput;
         }
-        log.addSink([&logFile](stage::Logger::Level, std::string_view text) {
-            logFile << text << "\n";
+        log.addSink([&](stage::Logger::Level, std::string_view text) {
+            if (logFailed) return;
+            logFile << stamped(text) << "\n";
             logFile.flush();
+            if (!logFile) {
+                logFailed = true;
+                std::cerr << "sweetlab: --log: cannot write " << options.logFile << " (" << std::strerror(errno)
+                          << "); the log goes on only here\n";
+            }
         });
     }
 
@@ -184,6 +206,8 @@ int Run(const Options& options) {
 
     stage::sdl::BackendOptions bo;
     bo.headless = options.headless;
+    bo.width = options.width;
+    bo.height = options.height;
     bo.cacheDir = dataDir / "sprite-cache";
     bo.appIdentifier = SWEETLAB_APP_ID;
     auto backend = stage::sdl::Backend::create(bo, assets, log);
@@ -217,6 +241,12 @@ int Run(const Options& options) {
     config.log = &log;
     config.seed = options.seed;
     stage::Stage stage(config);
+    clock = &stage;
+    // Lines the stage writes as it goes away take no time from it.
+    struct ClockOff {
+        const stage::Stage*& c;
+        ~ClockOff() { c = nullptr; }
+    } clockOff{clock};
     houseAds.attach(stage);
     ads.attach(stage);
     // A window run asks new questions each time; headless ones follow the seed.
@@ -338,7 +368,7 @@ int Run(const Options& options) {
         log.error("app: cannot write " + options.record);
         captureFailed = true;
     }
-    if (captureFailed && exitCode == kDone) exitCode = kFailed;
+    if ((captureFailed || logFailed) && exitCode == kDone) exitCode = kFailed;
     return exitCode;
 }
 

@@ -199,6 +199,13 @@ void Drag::pourDone(const PourDone& effect) {
     PlaySoundAfter("mg", 0.3);
     MoveYTo(effect.pipe, 10, 1.5f);
     PlayGroup(effect.group);
+    // A full mould takes no more: the pipe leaves the finger for good, so one held on
+    // cannot start a new pour once the stream dies, nor come back down when let go.
+    // (The stick's arrival runs this effect too; its pipe is long gone by then.)
+    if (objectName() == effect.pipe) {
+        StopSound("ps");
+        RemoveDrag(object());
+    }
 }
 
 void Drag::comp() { pourDone(kPourDone[0]); }

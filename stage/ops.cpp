@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "stage/script.h"
+#include "stage/scroll.h"
 #include "stage/parental_gate.h"
 #include "stage/stage.h"
 
@@ -110,9 +111,12 @@ void Ops::RemoveDrag(Target o) {
 
 void Ops::SetScrollPosition(Target o, float horizontal, float vertical) {
     OBJECT_OR("SetScrollPosition", );
-    if (!obj->scroll) return;
-    obj->scroll->horizontal = clamp01(horizontal);
-    obj->scroll->vertical = clamp01(vertical);
+    if (!obj->scroll) {
+        stage_->contentError("content: scene \"" + stage_->sceneName() + "\": object \"" + obj->name +
+                             "\" has no scroll area for SetScrollPosition");
+        return;
+    }
+    SetScrollArea(*obj->scroll, horizontal, vertical);
 }
 
 // ---- sprites ----
@@ -358,11 +362,13 @@ void Ops::SendByName(Target o, std::string_view operation) {
 
 void Ops::SetTimeScale(float speed) { stage_->setTimeScale(std::max(0.0f, speed)); }
 double Ops::Time() const { return stage_->time(); }
+double Ops::FrameTime() const { return stage_->frameTime(); }
 
 // ---- input ----
 
 bool Ops::BackKeyHeld() const { return stage_->input().backHeld; }
 bool Ops::BackKeyReleased() const { return stage_->input().backReleased; }
+bool Ops::BackKeyStep() const { return stage_->input().backStep; }
 bool Ops::PointerPressed() const { return stage_->input().pointerPressed; }
 bool Ops::PointerDown() const { return stage_->input().pointerDown; }
 Vec2 Ops::PointerPosition() const { return stage_->input().pointer; }

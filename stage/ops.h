@@ -103,10 +103,12 @@ public:
     void SendByName(Target o, std::string_view operation);
     void SetTimeScale(float speed);
     double Time() const;  // game time since the run began
+    double FrameTime() const;  // the game time the last frame took
 
     // input
     bool BackKeyHeld() const;
-    bool BackKeyReleased() const;
+    bool BackKeyReleased() const;  // only in the scene that saw the key go down
+    bool BackKeyStep() const;      // the press, then auto-repeat: one step back each
     bool PointerPressed() const;
     bool PointerDown() const;
     Vec2 PointerPosition() const;  // screen pixels, y down

@@ -232,6 +232,20 @@ void TweenSystem::playGroup(std::string_view group) {
     });
 }
 
+void TweenSystem::shiftPositions(ObjectId target, Vec2 d) {
+    forEachLive(tweens_, added_, [&](TweenState& t) {
+        if (t.target != target || t.spec.relative) return;
+        ShiftPositionSpec(t.spec, d);
+        TweenSpec start;  // the captured start value moves the same way
+        start.property = t.spec.property;
+        start.to = t.start;
+        start.from = t.beforeShown;
+        ShiftPositionSpec(start, d);
+        t.start = start.to;
+        t.beforeShown = start.from;
+    });
+}
+
 void TweenSystem::pauseGroup(std::string_view group) {
     forEachLive(tweens_, added_, [&](TweenState& t) {
         if (t.preset && t.group == group && t.phase == TweenState::Phase::Running)

@@ -56,6 +56,9 @@ public:
     void playGroup(std::string_view group);
     void pauseGroup(std::string_view group);
     void pauseTarget(ObjectId target);  // every running tween of the object
+    // The object's place moved by `d` in the world (its edge moved): its position tweens
+    // move along, those under way included.
+    void shiftPositions(ObjectId target, Vec2 d);
 
     // Advances every running tween by dt of game time, writes values through the
     // stage and runs on-done of those that complete. Tweens added or killed by an

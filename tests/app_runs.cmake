@@ -69,9 +69,31 @@ app_run(bad_replay EXPECT 2 MESSAGE "bad.replay:4: \"drag-object\" takes 4 argum
 app_run(menu_to_jelly GL EXPECT 0 CHECK ${APP_FIXTURE}/check_menu_to_jelly.cmake
   ARGS --headless --data-dir data --replay ${APP_REPLAYS}/menu_to_jelly.replay)
 include(${CMAKE_CURRENT_LIST_DIR}/mixing_runs.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/mould_freeze_runs.cmake)
 
 # The whole game through the app: splash, menu, selection, the jelly's five stages, and
 # home from the eating scene; the log shows every load in order.
 app_run(play_through GL EXPECT 0 CHECK ${APP_FIXTURE}/check_play_through.cmake
-  ARGS --headless --seconds 50 --data-dir data --log run.log
+  ARGS --headless --seconds 90 --data-dir data --log run.log
        --replay ${APP_REPLAYS}/flow_play_through.replay)
+
+# Any screen shape: a 4:3 tablet's frame comes out at exactly the size asked for.
+app_run(size_tablet GL EXPECT 0 CHECK ${APP_FIXTURE}/check_size.cmake
+  ARGS --headless --size 1024x768 --scene Scene1 --seconds 1 --screenshot 0.5:out.png --data-dir data)
+app_run(bad_size EXPECT 2 MESSAGE "--size: expected WIDTHxHEIGHT in pixels (16 to 16384 each), got \"1024by768\""
+  ARGS --headless --size 1024by768)
+
+# What cannot be written fails the run with 1, and says so; a replay that is not a plain
+# file is refused with 2 before anything runs (a pipe or /dev/zero would never end).
+app_run(record_full_disk EXPECT 1 MESSAGE "app: cannot write /dev/full"
+  ARGS ${FIXTURE_GAME} --seconds 0.2 --record /dev/full)
+app_run(screenshot_full_disk EXPECT 1 MESSAGE "sdl: screenshot /dev/full: cannot write /dev/full"
+  ARGS ${FIXTURE_GAME} --seconds 0.2 --screenshot 0.1:/dev/full)
+app_run(dump_full_disk EXPECT 1 MESSAGE "app: cannot write /dev/full (No space left on device)"
+  ARGS ${FIXTURE_GAME} --seconds 0.2 --dump 0.1:/dev/full)
+app_run(log_full_disk EXPECT 1 MESSAGE "--log: cannot write /dev/full (No space left on device)"
+  ARGS ${FIXTURE_GAME} --seconds 0.2 --log /dev/full)
+app_run(replay_folder EXPECT 2 MESSAGE "replays:0: is a folder, not a replay file"
+  ARGS ${FIXTURE_GAME} --replay ${APP_REPLAYS})
+app_run(replay_device EXPECT 2 MESSAGE "/dev/zero:0: is a device or other special file, not a replay file"
+  ARGS ${FIXTURE_GAME} --replay /dev/zero)

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "ads/ads_ids.h"
 #include "flow/game_manager.h"
@@ -123,6 +124,16 @@ TEST(RateCallOut, OddOfferShowsNothingButStillStopsTheBites) {
     run.runner().runFor(3.05);
     EXPECT_FALSE(run.active("rateCall/callOut"));
     EXPECT_FALSE(GameManager::Instance().b_isRateCall);
+}
+
+// A tampered counter at the largest integer goes on counting, never overflows.
+TEST(RateCallOut, CounterAtTheLargestIntegerCountsOn) {
+    GameRun run;
+    run.settings().setInt("ratecount", std::numeric_limits<int>::max());
+    run.enter("eatjelly");
+    run.runner().runFor(3.05);
+    EXPECT_TRUE(run.active("rateCall/callOut"));
+    EXPECT_EQ(run.settings().getInt("ratecount"), 2);
 }
 
 TEST(RateCallOut, ALastSceneWithoutCallOutIsAContentError) {

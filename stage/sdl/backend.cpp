@@ -7,10 +7,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 
 #include "stage/sdl/audio.h"
 #include "stage/sdl/painter.h"
 #include "stage/sdl/platform.h"
+#include "stage/sdl/raster.h"
 
 #ifndef SWEETLAB_FONT
 #define SWEETLAB_FONT ""
@@ -129,11 +131,49 @@ public:
 
     SystemServices& services() override { return services_; }
 
+    // Every press and release gets a frame of its own, in order: a tap whose down and up
+    // arrive between two frames would otherwise cancel out and never reach the game. A
+    // frame that waits in the queue takes what follows it until the next edge.
     bool pollInput(InputFrame& frame) override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-            case SDL_QUIT: closed_ = true; break;
+            readEvent(e);
+            const InputFrame now = current();
+            const InputFrame& tail = queued_.empty() ? handedOut_ : queued_.back().frame;
+            const bool edge = now.pointerDown != tail.pointerDown || now.backDown != tail.backDown;
+            const bool moved = now.pointer.x != tail.pointer.x || now.pointer.y != tail.pointer.y;
+            // A press keeps the place it went down: a move after it waits a frame.
+            if (edge || (!queued_.empty() && queued_.back().edge && moved))
+                queued_.push_back({now, edge});
+            else if (!queued_.empty())
+                queued_.back().frame = now;
+        }
+        if (queued_.empty()) {
+            handedOut_ = current();
+        } else {
+            handedOut_ = queued_.front().frame;
+            queued_.pop_front();
+        }
+        frame = handedOut_;
+        frame.wheel = wheel_;
+        wheel_ = 0;
+        return !closed_;
+    }
+
+    InputFrame current() const {
+        InputFrame f;
+        f.backDown = backKeys_ != 0;
+        f.pointerDown = mouseDown_ || finger_;
+        f.pointer = pointer_;
+        f.touches = finger_ ? std::max(touches_, 1) : (mouseDown_ ? 1 : 0);
+        return f;
+    }
+
+    void readEvent(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                closed_ = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
                 break;
@@ -154,6 +194,10 @@ public:
                 mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
                 pointer_ = fromWindow(e.button.x, e.button.y);
                 break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                wheel_ += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+                break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || finger_) break;
                 pointer_ = fromWindow(e.motion.x, e.motion.y);
@@ -167,7 +211,8 @@ public:
                 }
                 break;
             case SDL_FINGERMOTION:
-                if (finger_ && e.tfinger.fingerId == fingerId_) pointer_ = fromNormalized(e.tfinger.x, e.tfinger.y);
+                if (finger_ && e.tfinger.fingerId == fingerId_)
+                    pointer_ = fromNormalized(e.tfinger.x, e.tfinger.y);
                 break;
             case SDL_FINGERUP:
                 touches_ = touches_ > 0 ? touches_ - 1 : 0;
@@ -176,17 +221,13 @@ public:
                     pointer_ = fromNormalized(e.tfinger.x, e.tfinger.y);
                 }
                 break;
-            default: break;
-            }
+            default:
+                break;
         }
-        frame.backDown = backKeys_ != 0;
-        frame.pointerDown = mouseDown_ || finger_;
-        frame.pointer = pointer_;
-        frame.touches = finger_ ? std::max(touches_, 1) : (mouseDown_ ? 1 : 0);
-        return !closed_;
     }
 
     void waitForEvent(double seconds) override {
+        if (!queued_.empty()) return;  // the next frame is already waiting
         const int ms = seconds <= 0 ? 0 : int(std::min(seconds * 1000, 3.6e6));
         SDL_WaitEventTimeout(nullptr, ms);  // null: the event stays queued for pollInput
     }
@@ -208,7 +249,9 @@ public:
         if (ok) {
             std::error_code ec;
             if (png.has_parent_path()) std::filesystem::create_directories(png.parent_path(), ec);
-            ok = IMG_SavePNG(shot, png.string().c_str()) == 0;
+            std::string why;
+            ok = savePng(shot, png, &why);
+            if (!ok) SDL_SetError("%s", why.c_str());
         }
         if (!ok) log_.error("sdl: screenshot " + png.string() + ": " + SDL_GetError());
         if (shot) SDL_FreeSurface(shot);
@@ -271,10 +314,17 @@ private:
     std::unique_ptr<Painter> painter_;
     std::unique_ptr<Audio> audio_;
     unsigned backKeys_ = 0;
+    float wheel_ = 0;  // wheel notches since the last frame handed out
     bool mouseDown_ = false, finger_ = false, closed_ = false;
     SDL_FingerID fingerId_ = 0;
     int touches_ = 0;
     Vec2 pointer_;
+    struct Queued {
+        InputFrame frame;
+        bool edge = false;
+    };
+    std::deque<Queued> queued_;  // frames read but not yet handed out
+    InputFrame handedOut_;
 };
 
 void SdlServices::Quit() { backend_.requestClose(); }
