@@ -357,7 +357,7 @@ void HouseAds::frame(Stage& stage, double dt) {
         std::weak_ptr<Banner> w = b;
         b->readyAt.reset();
         b->drop();
-        b->root = overlay::MakeRoot(stage, "AdBanner");
+        b->root = overlay::MakeRoot(stage, "AdBanner", false);
         b->strip = overlay::MakePicture(stage, b->root, "adStrip", "ads/banner_strip", {0, 0, 0}, {1, 1}, 0);
         overlay::MakeLabel(stage, b->strip, "adLine", "More sweets to make!", {0, 0, 0}, 0.35f, 1);
         const AdSize s = b->onScreen(stage.screenSize());
