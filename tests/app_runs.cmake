@@ -96,3 +96,9 @@ app_run(replay_folder EXPECT 2 MESSAGE "replays:0: is a folder, not a replay fil
   ARGS ${FIXTURE_GAME} --replay ${APP_REPLAYS})
 app_run(replay_device EXPECT 2 MESSAGE "/dev/zero:0: is a device or other special file, not a replay file"
   ARGS ${FIXTURE_GAME} --replay /dev/zero)
+
+# Sizes without bounds: a picture scaled a million times is not drawn, and said so once.
+app_run(huge_scale EXPECT 0
+  MESSAGE "content: scene \"huge\": object \"turned\" would be drawn"
+  ARGS --headless --content ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/hostile --data-dir data --seconds 0.2
+       --screenshot 0.1:out.png)
