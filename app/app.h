@@ -28,6 +28,7 @@ struct Options {
     uint64_t seed = 1;
     bool fixtures = false;
     bool logTimes = false;  // every log line starts with the game time
+    std::optional<uint64_t> monkey;  // --monkey SEED: random input instead of the player's
     int benchSprites = 0;  // > 0: run the sprite bench instead of the game
     bool help = false;
 };
