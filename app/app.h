@@ -30,6 +30,7 @@ struct Options {
     bool logTimes = false;  // every log line starts with the game time
     std::string ads;      // off | house | fill | fail; empty: the setting, else house (headless: off)
     std::string network;  // on | off forces the answer; empty: ask the system
+    std::optional<uint64_t> monkey;  // --monkey SEED: random input instead of the player's
     int benchSprites = 0;  // > 0: run the sprite bench instead of the game
     bool help = false;
 };

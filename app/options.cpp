@@ -71,6 +71,7 @@ std::string UsageText() {
            "  --log-times            start every log line with the game time: [12.350] ...\n"
            "  --data-dir DIR         where settings.db lives (default: the per-user folder)\n"
            "  --seed N               seed of the game's random numbers\n"
+           "  --monkey N             random taps, drags, holds and back presses from seed N\n"
            "  --content DIR          another content root (fixture scenes)\n"
            "  --fixtures             register the test fixture scripts\n"
            "  --ads MODE             adverts: off, house (our own, with load times), fill (ready at\n"
@@ -119,6 +120,13 @@ Options ParseArgs(const std::vector<std::string>& args) {
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), o.seed);
             if (ec != std::errc() || end != text.data() + text.size())
                 throw UsageError("--seed: \"" + text + "\" is not a whole number");
+        } else if (flag == "--monkey") {
+            const std::string& text = value();
+            uint64_t seed = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+            if (ec != std::errc() || end != text.data() + text.size())
+                throw UsageError("--monkey: \"" + text + "\" is not a whole number");
+            o.monkey = seed;
         } else if (flag == "--bench") {
             const std::string& what = value();
             if (what != "sprites") throw UsageError("--bench: unknown bench \"" + what + "\" (try: sprites)");
@@ -131,6 +139,7 @@ Options ParseArgs(const std::vector<std::string>& args) {
         }
     }
     if (o.seconds && *o.seconds <= 0) throw UsageError("--seconds must be more than 0");
+    if (o.monkey && !o.replay.empty()) throw UsageError("--monkey and --replay both drive the input; give one");
     return o;
 }
 

@@ -112,3 +112,15 @@ app_run(replay_folder EXPECT 2 MESSAGE "replays:0: is a folder, not a replay fil
   ARGS ${FIXTURE_GAME} --replay ${APP_REPLAYS})
 app_run(replay_device EXPECT 2 MESSAGE "/dev/zero:0: is a device or other special file, not a replay file"
   ARGS ${FIXTURE_GAME} --replay /dev/zero)
+
+# Sizes without bounds: a picture scaled a million times is not drawn, and said so once.
+app_run(huge_scale EXPECT 0
+  MESSAGE "content: scene \"huge\": object \"turned\" would be drawn"
+  ARGS --headless --content ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/hostile --data-dir data --seconds 0.2
+       --screenshot 0.1:out.png)
+
+# A short monkey: five seconds of random input in every scene (the README gives the long run).
+add_test(NAME monkey_short COMMAND ${CMAKE_SOURCE_DIR}/tools/monkey.sh -b ${CMAKE_BINARY_DIR} -s 5)
+set_tests_properties(monkey_short PROPERTIES TIMEOUT 600)
+app_run(monkey_with_replay EXPECT 2 MESSAGE "--monkey and --replay both drive the input"
+  ARGS --headless --monkey 1 --replay x.replay)
