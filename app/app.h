@@ -20,12 +20,17 @@ struct TimedFile {
 
 struct Options {
     bool headless = false;
+    int width = 1280, height = 720;  // --size: the window, or the headless frame, in pixels
     std::optional<double> seconds;
     std::string scene;  // name or build index; empty = 0
     std::string replay, record, logFile, dataDir, contentDir;
     std::vector<TimedFile> screenshots, dumps;
     uint64_t seed = 1;
     bool fixtures = false;
+    bool logTimes = false;  // every log line starts with the game time
+    std::string ads;      // off | house | fill | fail; empty: the setting, else house (headless: off)
+    std::string network;  // on | off forces the answer; empty: ask the system
+    std::optional<uint64_t> monkey;  // --monkey SEED: random input instead of the player's
     int benchSprites = 0;  // > 0: run the sprite bench instead of the game
     bool benchSwitches = false;  // every scene in turn, each frame drawn and timed
     // For measuring a window: quit after this much real time; hide the window after this much.
@@ -40,7 +45,8 @@ public:
 };
 
 Options ParseArgs(const std::vector<std::string>& args);  // args without the program name
-std::string UsageText();
+std::string UsageText();                                  // ends with the game's scenes
+std::string SceneList(const std::vector<std::string>& names);  // numbered, as --scene takes them
 
 // Where content/, assets/ and sounds/ live: next to the executable, build tree or installed.
 std::filesystem::path FindShareRoot();

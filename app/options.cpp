@@ -1,7 +1,10 @@
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "app/app.h"
+#include "stage/house_ads.h"
+#include "flow/scene_flow.h"
 
 namespace app {
 
@@ -23,28 +26,66 @@ TimedFile parseTimed(const std::string& flag, const std::string& text) {
     return {parseNumber(flag, text.substr(0, colon)), text.substr(colon + 1)};
 }
 
+// "WxH" in whole pixels: any screen shape from a narrow phone to a wide monitor.
+void parseSize(const std::string& text, Options& o) {
+    const size_t x = text.find('x');
+    auto whole = [&](std::string_view part, int& out) {
+        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
+        return ec == std::errc() && end == part.data() + part.size() && out >= 16 && out <= 16384;
+    };
+    if (x == std::string::npos || !whole(std::string_view(text).substr(0, x), o.width) ||
+        !whole(std::string_view(text).substr(x + 1), o.height))
+        throw UsageError("--size: expected WIDTHxHEIGHT in pixels (16 to 16384 each), got \"" + text + "\"");
+}
+
 }  // namespace
 
+// "scenes: 0 splash, 1 Scene1, ...", wrapped to the width of the flag lines.
+std::string SceneList(const std::vector<std::string>& names) {
+    std::string out = "scenes (--scene takes the name or the number):\n ";
+    size_t width = 1;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string item = " " + std::to_string(i) + " " + names[i] + (i + 1 < names.size() ? "," : "");
+        if (width + item.size() > 90) {
+            out += "\n ";
+            width = 1;
+        }
+        out += item;
+        width += item.size();
+    }
+    return out + "\n";
+}
+
 std::string UsageText() {
+    const std::vector<std::string> scenes(game::kSceneCatalogue.begin(), game::kSceneCatalogue.end());
     return "usage: sweetlab [flags]\n"
            "  --headless             no window; fixed 1/60 s steps, as fast as possible\n"
            "  --seconds S            quit after S seconds of game time\n"
+           "  --size WxH             window or headless frame size in pixels (default 1280x720)\n"
            "  --scene NAME|INDEX     start in that scene (default: build index 0)\n"
            "  --replay FILE          drive the input from a replay file\n"
            "  --record FILE          write this run's input as a replay file\n"
            "  --screenshot T:FILE    save the frame at game time T as PNG (repeatable)\n"
            "  --dump T:FILE          write the state at game time T as JSON (repeatable)\n"
            "  --log FILE             also write the log to FILE\n"
+           "  --log-times            start every log line with the game time: [12.350] ...\n"
            "  --data-dir DIR         where settings.db lives (default: the per-user folder)\n"
            "  --seed N               seed of the game's random numbers\n"
+           "  --monkey N             random taps, drags, holds and back presses from seed N\n"
            "  --content DIR          another content root (fixture scenes)\n"
            "  --fixtures             register the test fixture scripts\n"
+           "  --ads MODE             adverts: off, house (our own, with load times), fill (ready at\n"
+           "                         once) or fail (every load fails); default: the \"ads\" setting,\n"
+           "                         else house in a window and off headless\n"
+           "  --network on|off       force the answer to \"is there a network\"\n"
            "  --bench sprites N      draw N moving sprites for 10 s and print frames per second\n"
            "  --bench switches       load every scene in turn, drawing each frame; print the times\n"
            "  --wall-seconds S       quit after S seconds of real time (for measuring a window)\n"
            "  --hide-after S         hide the window after S seconds of real time (the same)\n"
+           "  --help                 this text, and the scenes of the game\n"
            "exit codes: 0 done, 1 content or start-up failure or a capture not written,\n"
-           "            2 bad arguments or replay file, 3 a replay wait timed out\n";
+           "            2 bad arguments or replay file, 3 a replay wait timed out\n" +
+           SceneList(scenes);
 }
 
 Options ParseArgs(const std::vector<std::string>& args) {
@@ -57,9 +98,11 @@ Options ParseArgs(const std::vector<std::string>& args) {
         };
         if (flag == "--headless") o.headless = true;
         else if (flag == "--fixtures") o.fixtures = true;
+        else if (flag == "--log-times") o.logTimes = true;
         else if (flag == "--help" || flag == "-h") o.help = true;
         else if (flag == "--seconds") o.seconds = parseNumber(flag, value());
         else if (flag == "--scene") o.scene = value();
+        else if (flag == "--size") parseSize(value(), o);
         else if (flag == "--replay") o.replay = value();
         else if (flag == "--record") o.record = value();
         else if (flag == "--screenshot") o.screenshots.push_back(parseTimed(flag, value()));
@@ -69,11 +112,26 @@ Options ParseArgs(const std::vector<std::string>& args) {
         else if (flag == "--content") o.contentDir = value();
         else if (flag == "--wall-seconds") o.wallSeconds = parseNumber(flag, value());
         else if (flag == "--hide-after") o.hideAfter = parseNumber(flag, value());
-        else if (flag == "--seed") {
+        else if (flag == "--ads") {
+            o.ads = value();
+            if (!stage::ParseAdsMode(o.ads))
+                throw UsageError("--ads: \"" + o.ads + "\" is not off, house, fill or fail");
+        } else if (flag == "--network") {
+            o.network = value();
+            if (o.network != "on" && o.network != "off")
+                throw UsageError("--network: \"" + o.network + "\" is not on or off");
+        } else if (flag == "--seed") {
             const std::string& text = value();
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), o.seed);
             if (ec != std::errc() || end != text.data() + text.size())
                 throw UsageError("--seed: \"" + text + "\" is not a whole number");
+        } else if (flag == "--monkey") {
+            const std::string& text = value();
+            uint64_t seed = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+            if (ec != std::errc() || end != text.data() + text.size())
+                throw UsageError("--monkey: \"" + text + "\" is not a whole number");
+            o.monkey = seed;
         } else if (flag == "--bench") {
             const std::string& what = value();
             if (what == "switches") {
@@ -90,6 +148,7 @@ Options ParseArgs(const std::vector<std::string>& args) {
         }
     }
     if (o.seconds && *o.seconds <= 0) throw UsageError("--seconds must be more than 0");
+    if (o.monkey && !o.replay.empty()) throw UsageError("--monkey and --replay both drive the input; give one");
     return o;
 }
 

@@ -1,6 +1,8 @@
 // The game's run: find the files, make the stage, and step it in a window or headless.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -9,9 +11,13 @@
 #include <sstream>
 
 #include "app/app.h"
+#include "app/monkey.h"
 #include "flow/game.h"
+#include "stage/ad_policy.h"
 #include "stage/ads.h"
 #include "stage/dump.h"
+#include "stage/house_ads.h"
+#include "stage/parental_gate.h"
 #include "stage/replay.h"
 #include "stage/sdl/backend.h"
 #include "stage/stage.h"
@@ -26,6 +32,7 @@ constexpr double kHeadlessStep = 1.0 / 60;
 constexpr double kLongestStep = 1.0 / 20;  // a stalled window must not jump the game ahead
 constexpr double kAmbientStep = 1.0 / 20;  // frames of a scene where only pulses and blinks move
 constexpr double kSlack = 1e-6;
+constexpr std::string_view kAdsSetting = "ads";  // off | house | fill | fail, when no flag says
 
 enum Exit { kDone = 0, kFailed = 1, kBadInput = 2, kReplayStuck = 3 };
 
@@ -35,9 +42,12 @@ public:
     void frame(const stage::Stage& stage, const stage::InputFrame& in) {
         const double t = stage.time();
         stage::Vec3 w = stage.screenToWorld(in.pointer);
-        if (in.pointerDown && !down_) add(t, "down", w);
-        else if (in.pointerDown && (w.x != last_.x || w.y != last_.y)) add(t, "move", w);
-        else if (!in.pointerDown && down_) lines_.push_back({t, fmt(t) + " up"});
+        if (in.pointerDown && !down_)
+            add(t, "down", w);
+        else if (in.pointerDown && (w.x != last_.x || w.y != last_.y))
+            add(t, "move", w);
+        else if (!in.pointerDown && down_)
+            lines_.push_back({t, fmt(t) + " up"});
         if (in.backDown && !backSince_) backSince_ = t;
         if (!in.backDown && backSince_) closeBack(t);
         down_ = in.pointerDown;
@@ -50,11 +60,15 @@ public:
         std::ofstream out(file);
         out << "# recorded by sweetlab: times in seconds of game time, points in world units\n";
         for (const Line& l : lines_) out << l.text << "\n";
+        out.close();  // a full disk shows only when the last bytes go out
         return bool(out);
     }
 
 private:
-    struct Line { double time; std::string text; };
+    struct Line {
+        double time;
+        std::string text;
+    };
     static std::string fmt(double v) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.6f", v);
@@ -65,7 +79,8 @@ private:
     }
     void closeBack(double t) {
         // Held for whole frames: a little under the span so playback lets go on the same frame.
-        lines_.push_back({*backSince_, fmt(*backSince_) + " back " + fmt(std::max(0.0, t - *backSince_ - 1e-4))});
+        lines_.push_back(
+            {*backSince_, fmt(*backSince_) + " back " + fmt(std::max(0.0, t - *backSince_ - 1e-4))});
         backSince_.reset();
     }
     std::vector<Line> lines_;
@@ -79,8 +94,9 @@ bool writeText(const std::filesystem::path& file, const std::string& text, stage
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     std::ofstream out(file, std::ios::binary);
     out << text;
+    out.close();
     if (!out) {
-        log.error("app: cannot write " + file.string());
+        log.error("app: cannot write " + file.string() + " (" + std::strerror(errno) + ")");
         return false;
     }
     return true;
@@ -98,19 +114,35 @@ std::filesystem::path FindShareRoot() {
 int Run(Options options) {
     const auto launched = Clock::now();
     stage::Logger log;
-    log.addSink([](stage::Logger::Level, std::string_view text) {
-        std::cerr << text << "\n";
+    // With --log-times each line carries the game time it was written at; lines from
+    // before the stage exists are at 0.
+    const stage::Stage* clock = nullptr;
+    auto stamped = [&](std::string_view text) {
+        if (!options.logTimes) return std::string(text);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "[%.3f] ", clock ? clock->time() : 0.0);
+        return buf + std::string(text);
+    };
+    log.addSink([&](stage::Logger::Level, std::string_view text) {
+        std::cerr << stamped(text) << "\n";
     });
     std::ofstream logFile;
+    bool logFailed = false;  // said once on stderr; the run then ends with 1
     if (!options.logFile.empty()) {
         logFile.open(options.logFile);
         if (!logFile) {
             std::cerr << "sweetlab: --log: cannot write " << options.logFile << "\n";
             return kBadInput;
         }
-        log.addSink([&logFile](stage::Logger::Level, std::string_view text) {
-            logFile << text << "\n";
+        log.addSink([&](stage::Logger::Level, std::string_view text) {
+            if (logFailed) return;
+            logFile << stamped(text) << "\n";
             logFile.flush();
+            if (!logFile) {
+                logFailed = true;
+                std::cerr << "sweetlab: --log: cannot write " << options.logFile << " (" << std::strerror(errno)
+                          << "); the log goes on only here\n";
+            }
         });
     }
 
@@ -126,7 +158,8 @@ int Run(Options options) {
     }
 
     const auto share = FindShareRoot();
-    const std::filesystem::path contentRoot = options.contentDir.empty() ? share / "content" : std::filesystem::path(options.contentDir);
+    const std::filesystem::path contentRoot =
+        options.contentDir.empty() ? share / "content" : std::filesystem::path(options.contentDir);
     // A fixture content root may bring its own art.
     std::filesystem::path artRoot = share / "assets";
     if (!options.contentDir.empty() && std::filesystem::is_directory(contentRoot / "assets"))
@@ -153,16 +186,23 @@ int Run(Options options) {
         const std::string& s = options.scene;
         const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), startIndex);
         const bool digits = std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-        if (!digits) startIndex = content.indexOf(s);
-        else if (ec != std::errc() || end != s.data() + s.size()) startIndex = -1;
+        if (!digits)
+            startIndex = content.indexOf(s);
+        else if (ec != std::errc() || end != s.data() + s.size())
+            startIndex = -1;
         if (startIndex < 0 || startIndex >= content.sceneCount() || !content.scene(startIndex)) {
-            std::cerr << "sweetlab: --scene: no scene \"" << options.scene << "\" in the build list\n";
+            std::vector<std::string> names;
+            for (int i = 0; i < content.sceneCount(); ++i)
+                if (const stage::SceneDef* def = content.scene(i)) names.push_back(def->name);
+            std::cerr << "sweetlab: --scene: no scene \"" << options.scene << "\" in the build list\n"
+                      << SceneList(names);
             return kBadInput;
         }
     }
 
     std::error_code ec;
-    const std::filesystem::path dataDir = options.dataDir.empty() ? stage::sdl::PrefPath() : std::filesystem::path(options.dataDir);
+    const std::filesystem::path dataDir =
+        options.dataDir.empty() ? stage::sdl::PrefPath() : std::filesystem::path(options.dataDir);
     std::filesystem::create_directories(dataDir, ec);
     auto settings = stage::SqliteSettings::open(dataDir, log);
     if (!settings) {
@@ -173,25 +213,48 @@ int Run(Options options) {
     stage::sdl::BackendOptions bo;
     bo.headless = options.headless;
     bo.sound = !options.headless;  // a headless run is heard by nobody: no audio device
+    bo.width = options.width;
+    bo.height = options.height;
     bo.cacheDir = dataDir / "sprite-cache";
     bo.appIdentifier = SWEETLAB_APP_ID;
     auto backend = stage::sdl::Backend::create(bo, assets, log);
-    if (!backend) {
-        log.error("app: no backend");
-        return kFailed;
-    }
+    if (!backend) return kFailed;  // the backend said why
 
-    stage::NotReadyAds ads;
+    // Adverts: the flag, else the setting, else our own cards in a window and none headless
+    // (tests and replays say what they want).
+    std::string adsText = options.ads;
+    if (adsText.empty()) adsText = settings->getString(kAdsSetting);
+    if (adsText.empty() || !stage::ParseAdsMode(adsText)) adsText = options.headless ? "off" : "house";
+    const stage::AdLimits limits;
+    stage::HouseAdsTimes times;
+    times.closeAfter = std::min(times.closeAfter, limits.closeWithin);
+    stage::HouseAds houseAds(*stage::ParseAdsMode(adsText), times);
+    stage::AdPolicy ads(houseAds, limits);
+    log.info("ads: " + adsText);
+
+    std::optional<stage::ForcedNetwork> forced;
+    if (!options.network.empty()) forced.emplace(backend->services(), options.network == "on");
+
     stage::Stage::Config config;
     config.content = &content;
     config.registry = &registry;
     config.assets = &assets;
     config.settings = settings.get();
-    config.services = &backend->services();
+    config.services = forced ? static_cast<stage::SystemServices*>(&*forced) : &backend->services();
     config.ads = &ads;
     config.log = &log;
     config.seed = options.seed;
     stage::Stage stage(config);
+    clock = &stage;
+    // Lines the stage writes as it goes away take no time from it.
+    struct ClockOff {
+        const stage::Stage*& c;
+        ~ClockOff() { c = nullptr; }
+    } clockOff{clock};
+    houseAds.attach(stage);
+    ads.attach(stage);
+    // A window run asks new questions each time; headless ones follow the seed.
+    if (!options.headless) stage.gate().reseed(uint64_t(Clock::now().time_since_epoch().count()));
 
     std::vector<TimedFile> shots = options.screenshots, dumps = options.dumps;
     std::optional<Recorder> recorder;
@@ -199,22 +262,33 @@ int Run(Options options) {
     int exitCode = kDone;
     bool captureFailed = false;  // a screenshot or dump that was asked for but not written
     auto shoot = [&](const std::string& file) { captureFailed |= !backend->screenshot(stage, file); };
-    auto dump = [&](const std::string& file) { captureFailed |= !writeText(file, stage::DumpState(stage), log); };
+    auto dump = [&](const std::string& file) {
+        captureFailed |= !writeText(file, stage::DumpState(stage), log);
+    };
 
     // Screenshots and dumps whose time has come; each is taken once.
     auto takeDue = [&] {
         auto due = [&](const TimedFile& f) { return stage.time() + kSlack >= f.time; };
         for (auto it = shots.begin(); it != shots.end();) {
-            if (!due(*it)) { ++it; continue; }
+            if (!due(*it)) {
+                ++it;
+                continue;
+            }
             shoot(it->file);
             it = shots.erase(it);
         }
         for (auto it = dumps.begin(); it != dumps.end();) {
-            if (!due(*it)) { ++it; continue; }
+            if (!due(*it)) {
+                ++it;
+                continue;
+            }
             dump(it->file);
             it = dumps.erase(it);
         }
     };
+
+    std::optional<Monkey> monkey;
+    if (options.monkey) monkey.emplace(*options.monkey);
 
     stage.start(startIndex);
     takeDue();
@@ -224,6 +298,7 @@ int Run(Options options) {
 
     stage::InputFrame live;
     bool firstFrame = true;
+    uint64_t frameCount = 0;
     auto last = Clock::now();
     while (true) {
         if (options.seconds && stage.time() + kSlack >= *options.seconds) break;
@@ -241,7 +316,8 @@ int Run(Options options) {
         }
         const stage::Stage::Motion motion = stage.motion();
         const bool held = live.pointerDown || live.backDown;
-        if (!options.headless && !firstFrame && !player && !held && motion == stage::Stage::Motion::None) {
+        if (!options.headless && !firstFrame && !player && !monkey && !held &&
+            motion == stage::Stage::Motion::None) {
             // Idle: sleep until a timer, a capture or the time limit is due, or an event
             // comes, instead of spinning. Sleeping before the events are read lets the one
             // that wakes us (a release, a resize) reach this frame. A replay keeps it awake.
@@ -265,6 +341,7 @@ int Run(Options options) {
         }
 
         stage::InputFrame in = live;
+        if (monkey) in = monkey->next(stage, backend->screenSize());
         if (player) {
             stage::ReplayPlayer::Actions act;
             in = player->next(stage, act);
@@ -293,15 +370,18 @@ int Run(Options options) {
         stage.setInput(in);
         stage.step(dt);
         backend->syncAudio(stage);
-        // Headless runs draw only for screenshots: no frame is shown, so none is made.
+        // Headless runs draw only for screenshots: no frame is shown, so none is made. The
+        // monkey's draw every fourth, so that the painter is put through the scenes too.
+        if (options.headless && monkey && frameCount % 4 == 0) backend->render(stage);
+        ++frameCount;
         if (!options.headless) {
             backend->render(stage);
             // Where vsync does not hold the frame (no display, a virtual one), keep to
             // about 60 frames a second instead of drawing flat out; a scene whose only
             // motion is ambient (pulses, blinks) is drawn at a calmer rate that looks
             // the same. An event wakes it early.
-            const bool calm =
-                !player && !held && !in.pointerDown && stage.motion() == stage::Stage::Motion::Ambient;
+            const bool calm = !player && !monkey && !held && !in.pointerDown &&
+                              stage.motion() == stage::Stage::Motion::Ambient;
             const double frame = calm ? kAmbientStep : kHeadlessStep;
             const double spent = std::chrono::duration<double>(Clock::now() - last).count();
             if (spent < frame) backend->waitForEvent(frame - spent);
@@ -317,6 +397,8 @@ int Run(Options options) {
         if (stage.quitRequested()) break;
     }
 
+    if (monkey) log.info(monkey->summary());
+
     // Captures timed after the end of the run were never taken: say so, not only by their absence.
     for (const auto* list : {&shots, &dumps})
         for (const TimedFile& f : *list) {
@@ -328,7 +410,7 @@ int Run(Options options) {
         log.error("app: cannot write " + options.record);
         captureFailed = true;
     }
-    if (captureFailed && exitCode == kDone) exitCode = kFailed;
+    if ((captureFailed || logFailed) && exitCode == kDone) exitCode = kFailed;
     return exitCode;
 }
 

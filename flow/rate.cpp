@@ -1,5 +1,7 @@
 #include "flow/rate.h"
 
+#include <limits>
+
 #include "ads/ads_ids.h"
 #include "flow/game_manager.h"
 #include "flow/scene_flow.h"
@@ -30,7 +32,9 @@ void RateUs::GoingToStore() {
 void RateUSDailouge::Awake() { SetActive(CallOut, false); }
 
 void RateUSDailouge::ShowCallOut() {
-    const int n = GetInt("ratecount") + 1;
+    // A tampered store may hold the largest integer: count on from an even number then.
+    const int count = GetInt("ratecount");
+    const int n = count == std::numeric_limits<int>::max() ? 2 : count + 1;
     SetInt("ratecount", n);
     if (n % 2 == 0) {
         SetActive(CallOut, true);

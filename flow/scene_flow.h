@@ -59,7 +59,28 @@ consteval const StageRule& StageRuleOf(std::string_view script) {
     throw "no stage rule for this script";
 }
 
-// The back-key step most scenes share: while the key is down, go one build index back.
+// The scene a stage script's finish loads; empty for a name the table lacks.
+constexpr std::string_view NextOf(std::string_view script) {
+    for (const StageRule& r : kStageRules)
+        if (r.script == script) return r.next;
+    return {};
+}
+
+// The first stage of a chain: the scene no stage hands over to. The child came to it
+// from the selection.
+constexpr bool FirstOfAChain(std::string_view scene) {
+    bool isStage = false;
+    for (const StageRule& r : kStageRules) {
+        if (r.next == scene) return false;
+        isStage = isStage || r.script == scene;
+    }
+    return isStage;
+}
+static_assert(FirstOfAChain("jelly") && FirstOfAChain("lollipop") && !FirstOfAChain("moulding") &&
+              !FirstOfAChain("selection"));
+
+// The back-key step most scenes share: one build index back at the press, and again with
+// each of the key's repeats while it stays down.
 void StepBackWhileHeld(stage::Ops& ops);
 
 // The common part of every stage scene script: its back-key rule each frame and, for all

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -42,7 +43,8 @@ std::optional<std::string_view> rootTag(std::string_view text) {
             if (pos == std::string_view::npos) return std::nullopt;
             continue;
         }
-        if (!rest.starts_with("<svg") || rest.size() < 5 || !(isSpace(rest[4]) || rest[4] == '>' || rest[4] == '/'))
+        if (!rest.starts_with("<svg") || rest.size() < 5 ||
+            !(isSpace(rest[4]) || rest[4] == '>' || rest[4] == '/'))
             return std::nullopt;  // the first element is not an svg
         // Find the closing '>' outside quoted values.
         char quote = 0;
@@ -138,10 +140,30 @@ std::optional<Vec2> viewBoxSize(std::optional<std::string_view> text) {
     return Vec2{v[2], v[3]};
 }
 
+std::string quoted(const fs::path& file) {
+    std::string out = "\"";
+    out += file.string();
+    out += '"';
+    return out;
+}
+
 uint32_t le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
 }  // namespace
+
+std::string AssetCatalog::svgProblem(std::string_view svgText) {
+    if (!rootTag(svgText)) return "is not an SVG file (no <svg> element first)";
+    auto size = svgSize(svgText);
+    if (!size) return "has no size: no width and height in px and no viewBox";
+    if (size->x > kMaxSvgSide || size->y > kMaxSvgSide) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "declares %g x %g units; at most %g a side", size->x, size->y,
+                      kMaxSvgSide);
+        return buf;
+    }
+    return {};
+}
 
 std::optional<Vec2> AssetCatalog::svgSize(std::string_view svgText) {
     auto tag = rootTag(svgText);
@@ -157,17 +179,21 @@ std::optional<Vec2> AssetCatalog::svgSize(std::string_view svgText) {
     return box;
 }
 
-std::optional<double> AssetCatalog::wavLength(const std::filesystem::path& file) {
+std::optional<double> AssetCatalog::wavLength(const std::filesystem::path& file, std::string* why) {
+    auto fail = [&](std::string reason) -> std::optional<double> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
     std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) return fail("cannot be read");
     in.seekg(0, std::ios::end);
     const uint64_t fileSize = uint64_t(in.tellg());
     in.seekg(0);
     unsigned char head[12];
-    if (!in.read(reinterpret_cast<char*>(head), 12)) return std::nullopt;
-    if (std::string_view(reinterpret_cast<char*>(head), 4) != "RIFF" ||
+    if (!in.read(reinterpret_cast<char*>(head), 12) ||
+        std::string_view(reinterpret_cast<char*>(head), 4) != "RIFF" ||
         std::string_view(reinterpret_cast<char*>(head) + 8, 4) != "WAVE")
-        return std::nullopt;
+        return fail("is not a WAV file (no RIFF WAVE header)");
 
     std::optional<uint64_t> dataBytes;
     uint16_t format = 0, blockAlign = 0;
@@ -184,7 +210,8 @@ std::optional<double> AssetCatalog::wavLength(const std::filesystem::path& file)
         const uint64_t body = pos + 8;
         if (id == "fmt ") {
             unsigned char fmt[16];
-            if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) return std::nullopt;
+            if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16))
+                return fail("has a cut-off format chunk");
             format = le16(fmt);
             const uint16_t channels = le16(fmt + 2);
             sampleRate = le32(fmt + 4);
@@ -203,27 +230,33 @@ std::optional<double> AssetCatalog::wavLength(const std::filesystem::path& file)
         pos = body + size + (size & 1);
     }
     const bool pcm = format == 1 || format == 3;  // integer or float samples
-    if (!haveFmt || !dataBytes || !pcm || sampleRate == 0 || blockAlign == 0) return std::nullopt;
+    if (!haveFmt) return fail("has no format chunk");
+    if (!pcm) return fail("holds compressed sound (format " + std::to_string(format) + "), not PCM samples");
+    if (!dataBytes) return fail("has no sound data (no data chunk)");
+    if (sampleRate == 0 || blockAlign == 0) return fail("has a sample rate or frame size of 0");
     return double(*dataBytes / blockAlign) / sampleRate;
 }
 
 void AssetCatalog::scan(const std::filesystem::path& artRoot, const std::filesystem::path& soundRoot) {
     problems_.clear();
+    brokenSprites_.clear();
+    brokenClips_.clear();
     std::error_code ec;
     if (!artRoot.empty() && fs::is_directory(artRoot, ec)) {
-        for (auto it = fs::recursive_directory_iterator(artRoot, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(artRoot, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             const fs::path& file = it->path();
             if (!it->is_regular_file(ec) || lower(file.extension().string()) != ".svg") continue;
             std::ifstream in(file, std::ios::binary);
             std::string text{std::istreambuf_iterator<char>(in), {}};
-            auto size = svgSize(text);
-            if (!size) {
-                problems_.push_back("assets: \"" + file.string() + "\": no width and height or viewBox");
-                continue;
-            }
             fs::path name = file.lexically_relative(artRoot);
             name.replace_extension();
+            if (std::string why = svgProblem(text); !why.empty()) {
+                problems_.push_back("assets: " + quoted(file) + ": " + why);
+                brokenSprites_[name.generic_string()] = quoted(file) + " " + why;
+                continue;
+            }
+            auto size = svgSize(text);
             addSprite(name.generic_string(),
                       {size->x / kSvgUnitsPerWorldUnit, size->y / kSvgUnitsPerWorldUnit}, file);
         }
@@ -234,9 +267,11 @@ void AssetCatalog::scan(const std::filesystem::path& artRoot, const std::filesys
              it.increment(ec)) {
             const fs::path& file = it->path();
             if (!it->is_regular_file(ec) || lower(file.extension().string()) != ".wav") continue;
-            auto seconds = wavLength(file);
+            std::string why;
+            auto seconds = wavLength(file, &why);
             if (!seconds) {
-                problems_.push_back("assets: \"" + file.string() + "\": not a PCM WAV file");
+                problems_.push_back("assets: " + quoted(file) + ": " + why);
+                brokenClips_[file.stem().string()] = quoted(file) + " " + why;
                 continue;
             }
             addClip(file.stem().string(), *seconds, file);
@@ -250,6 +285,16 @@ void AssetCatalog::addSprite(const std::string& name, Vec2 worldSize, std::files
 
 void AssetCatalog::addClip(const std::string& name, double seconds, std::filesystem::path file) {
     clips_[name] = {seconds, std::move(file)};
+}
+
+std::optional<std::string> AssetCatalog::spriteProblem(std::string_view name) const {
+    auto it = brokenSprites_.find(name);
+    return it == brokenSprites_.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::optional<std::string> AssetCatalog::clipProblem(std::string_view name) const {
+    auto it = brokenClips_.find(name);
+    return it == brokenClips_.end() ? std::nullopt : std::optional(it->second);
 }
 
 bool AssetCatalog::hasSprite(std::string_view name) const { return sprites_.find(name) != sprites_.end(); }

@@ -35,12 +35,22 @@ public:
     std::vector<std::string> clipNames() const;
     // Files the last scan skipped, one line each ("assets: \"<file>\": <why>").
     const std::vector<std::string>& problems() const { return problems_; }
+    // Why a file that is there under this name cannot be used ("\"<file>\" has no width ...");
+    // nothing when there is no such file or it is fine.
+    std::optional<std::string> spriteProblem(std::string_view name) const;
+    std::optional<std::string> clipProblem(std::string_view name) const;
+
+    // The largest side an SVG may declare, in SVG units (a hundred times the screen's height).
+    static constexpr float kMaxSvgSide = 100'000;
 
     // Width and height of an SVG from its width/height attributes or its viewBox, in
     // SVG units; nullopt if the text has neither.
     static std::optional<Vec2> svgSize(std::string_view svgText);
-    // Length in seconds of a PCM WAV file's data; nullopt if it is not one.
-    static std::optional<double> wavLength(const std::filesystem::path& file);
+    // Length in seconds of a PCM WAV file's data; nullopt if it is not one, with the
+    // reason in `why` when given.
+    static std::optional<double> wavLength(const std::filesystem::path& file, std::string* why = nullptr);
+    // Why an SVG's text gives no usable size; empty when it gives one.
+    static std::string svgProblem(std::string_view svgText);
 
 private:
     struct Sprite { Vec2 size; std::filesystem::path file; };
@@ -48,6 +58,7 @@ private:
     std::map<std::string, Sprite, std::less<>> sprites_;
     std::map<std::string, Clip, std::less<>> clips_;
     std::vector<std::string> problems_;
+    std::map<std::string, std::string, std::less<>> brokenSprites_, brokenClips_;
 };
 
 }  // namespace stage

@@ -16,6 +16,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "stage/assets.h"
+#include "stage/content_limits.h"
 #include "stage/ease.h"
 #include "stage/script.h"
 
@@ -25,10 +26,35 @@ namespace {
 using Keys = std::initializer_list<std::string_view>;
 
 const Keys kSceneKeys = {"scene", "background", "objects"};
-const Keys kObjectKeys = {"name",   "use",       "position", "rotation", "scale",   "active",
-                          "keep",   "template",  "sprite",   "image",    "text",    "button",
-                          "touch",  "particles", "sound",    "animator", "frames",  "scroll",
-                          "scripts", "tweens",   "children"};
+// One key a line, so that new components merge cleanly.
+// clang-format off
+const Keys kObjectKeys = {
+    "name",
+    "use",
+    "position",
+    "rotation",
+    "scale",
+    "active",
+    "keep",
+    "template",
+    "anchor",
+    "blockTouches",
+    "sprite",
+    "image",
+    "text",
+    "button",
+    "touch",
+    "particles",
+    "sound",
+    "animator",
+    "frames",
+    "scroll",
+    "mask",
+    "scripts",
+    "tweens",
+    "children",
+};
+// clang-format on
 const Keys kSpriteKeys = {"asset", "collection", "name", "drawn", "alpha", "tint",
                           "layer", "order",      "pivot", "flipX"};
 const Keys kImageKeys = {"asset", "drawn", "alpha", "tint", "layer", "order", "pivot"};
@@ -45,6 +71,7 @@ const Keys kAnimatorKeys = {"on", "length", "loop", "tracks", "events"};
 const Keys kTrackKeys = {"posX", "posY", "rotZ", "scaleX", "scaleY", "alpha"};
 const Keys kFramesKeys = {"frames", "fps", "loop", "playOnWake"};
 const Keys kScrollKeys = {"content", "view", "horizontal", "vertical"};
+const Keys kMaskKeys = {"holes", "on"};
 const Keys kScriptKeys = {"class", "fields", "enabled"};
 const Keys kTweenKeys = {"move",  "moveX",    "moveY", "scale",  "fade",     "rotate", "jump",
                          "power", "jumps",    "from",  "relative", "local",  "duration", "delay",
@@ -62,7 +89,7 @@ std::string joined(const List& names) {
     return out;
 }
 
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string inQuotes(std::string_view s) { return QuoteHead(s); }
 
 bool contains(Keys keys, std::string_view key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
@@ -94,13 +121,21 @@ std::string fileText(const std::filesystem::path& file) {
     return text.str();
 }
 
-// Any yaml-cpp failure becomes a ContentError at the place it names.
+// Any yaml-cpp failure becomes a ContentError at the place it names; a tree that
+// refers to itself or spells out too much stops here too.
 YAML::Node parseYaml(const std::string& text, const std::string& file) {
+    YAML::Node doc;
     try {
-        return YAML::Load(text);
+        doc = YAML::Load(text);
     } catch (const YAML::Exception& e) {
+        // yaml-cpp's own depth guard says only "bad file".
+        if (e.msg == YAML::ErrorMsg::BAD_FILE)
+            throw ContentError(placeIn(file, e.mark),
+                               "nested deeper than " + std::to_string(kMaxYamlDepth) + " levels");
         throw ContentError(placeIn(file, e.mark), "YAML syntax error: " + e.msg);
     }
+    CheckYamlBounds(doc, file);
+    return doc;
 }
 
 struct Entry {
@@ -228,12 +263,15 @@ public:
     // ---- names of other content ----------------------------------------------------
     std::string spriteAsset(const YAML::Node& n) const {
         std::string s = name(n, "an asset name");
-        if (!assets_.hasSprite(s)) fail(n, "unknown asset " + inQuotes(s) + " (no assets/" + s + ".svg)");
+        if (auto why = assets_.spriteProblem(s)) fail(n, "asset " + inQuotes(s) + " cannot be used: " + *why);
+        if (!assets_.hasSprite(s))
+            fail(n, "unknown asset " + inQuotes(s) + " (no assets/" + MessageHead(s, kQuoteHead) + ".svg)");
         return s;
     }
     std::string clip(const YAML::Node& n) const {
         std::string s = name(n, "a clip name");
         // A catalogue without sounds (tests, a build before the synthesiser ran) checks nothing.
+        if (auto why = assets_.clipProblem(s)) fail(n, "clip " + inQuotes(s) + " cannot be used: " + *why);
         if (!assets_.clipNames().empty() && !assets_.hasClip(s)) fail(n, "unknown clip " + inQuotes(s));
         return s;
     }
@@ -529,6 +567,15 @@ void readScroll(const Reader& r, const YAML::Node& n, ScrollArea& out) {
     }
 }
 
+void readMask(const Reader& r, const YAML::Node& n, CutMask& out) {
+    for (const Entry& e : r.entries(n, "mask", kMaskKeys)) {
+        if (e.key == "holes")
+            out.holes = r.name(e.value, "a path below the object");
+        else if (e.key == "on")
+            out.on = r.flag(e.value);
+    }
+}
+
 // A script written as a class name or as {class, fields, enabled}. A script of a class the
 // object already has (from its piece) takes the new field values over the piece's own.
 void readScript(const Reader& r, const YAML::Node& n, std::vector<ScriptDef>& scripts,
@@ -664,6 +711,7 @@ public:
 
     // A piece file may leave out `name`: the piece is then named after its file.
     ObjectDef read(const YAML::Node& n, const std::string& defaultName = {}) {
+        count(n, 1);
         auto entries = r_.entries(n, "object", kObjectKeys);
         auto find = [&](std::string_view key) -> const Entry* {
             for (const Entry& e : entries)
@@ -674,7 +722,9 @@ public:
         ObjectDef def;
         size_t ownChildren = 0;
         if (const Entry* use = find("use")) {
-            def = r_.piece(r_.name(use->value, "a piece name"), use->value);
+            const ObjectDef& piece = r_.piece(r_.name(use->value, "a piece name"), use->value);
+            count(use->value, objectsIn(piece) - 1);
+            def = piece;
             ownChildren = def.children.size();
         } else if (!find("name")) {
             if (defaultName.empty()) r_.fail(n, "missing key \"name\" in object");
@@ -696,6 +746,8 @@ public:
                 activeGiven = true;
             } else if (e.key == "keep") def.keep = r_.flag(v);
             else if (e.key == "template") def.isTemplate = r_.flag(v);
+            else if (e.key == "blockTouches") def.blockTouches = r_.flag(v);
+            else if (e.key == "anchor") readAnchor(v, def);
             else if (e.key == "sprite") readSprite(r_, v, def.sprite.emplace(def.sprite.value_or(SpriteRenderer{})));
             else if (e.key == "image") readImage(r_, v, def.image.emplace(def.image.value_or(UiImage{})));
             else if (e.key == "text") readText(r_, v, def.text.emplace(def.text.value_or(TextLabel{})));
@@ -708,6 +760,8 @@ public:
             else if (e.key == "frames")
                 readFrames(r_, v, def.frames.emplace(def.frames.value_or(FrameAnimation{})), framesNames);
             else if (e.key == "scroll") readScroll(r_, v, def.scroll.emplace(def.scroll.value_or(ScrollArea{})));
+            else if (e.key == "mask")
+                readMask(r_, v, def.mask.emplace(def.mask.value_or(CutMask{})));
             else if (e.key == "scripts") {
                 for (const auto& s : r_.list(v, "a list of scripts")) readScript(r_, s, def.scripts, matched);
             } else if (e.key == "tweens") {
@@ -735,6 +789,31 @@ public:
     }
 
 private:
+    // `none` lets a placing entry take a piece off its edge.
+    void readAnchor(const YAML::Node& v, ObjectDef& def) const {
+        const std::string name = r_.text(v);
+        if (name == "none") {
+            def.anchor.reset();
+            return;
+        }
+        const std::optional<Edge> edge = ParseEdge(name);
+        if (!edge)
+            r_.fail(v, "unknown anchor " + inQuotes(name) + " (one of: " + std::string(kEdgeNames) + ", none)");
+        def.anchor = EdgeAnchor{*edge, {}};
+    }
+
+    static size_t objectsIn(const ObjectDef& def) {
+        size_t n = 1;
+        for (const ObjectDef& c : def.children) n += objectsIn(c);
+        return n;
+    }
+    // Pieces placed in pieces multiply: the bound is on what the scene ends up holding.
+    void count(const YAML::Node& n, size_t more) {
+        objects_ += more;
+        if (objects_ > kMaxSceneObjects)
+            r_.fail(n, "more than " + std::to_string(kMaxSceneObjects) + " objects in one file");
+    }
+
     void checkFrames(const ObjectDef& def, const YAML::Node& names) const {
         if (!def.sprite || def.sprite->collection.empty())
             r_.fail(names, "frames are sprite names: the object needs a sprite with a `collection`");
@@ -745,6 +824,7 @@ private:
     }
 
     const Reader& r_;
+    size_t objects_ = 0;
 };
 
 // ---- whole scenes ----------------------------------------------------------------------
@@ -797,7 +877,8 @@ void checkScripts(const std::vector<ObjectDef>& list, const std::set<std::string
                     throw ContentError(item ? *item : at, "field " + inQuotes(field) + " of " + s.className +
                                                               ": no object " + inQuotes(*missing) + " in the scene");
                 }
-                if (error) throw ContentError(at, "field " + inQuotes(field) + " of " + s.className + ": " + *error);
+                if (error)
+                    throw ContentError(at, "field " + inQuotes(field) + " of " + s.className + ": " + MessageHead(*error));
             }
         }
         checkScripts(o.children, paths, registry);
@@ -814,6 +895,30 @@ void checkTargets(const std::vector<ObjectDef>& list, const std::set<std::string
             if (!t.onDoneTarget.empty() && !paths.count(t.onDoneTarget))
                 throw ContentError(t.at, "onDoneTarget: no object " + inQuotes(t.onDoneTarget) + " in the scene");
         checkTargets(o.children, paths);
+    }
+}
+
+// A cut-out group's holes are found below it, so a wrong path would cut nothing unseen.
+void checkMasks(const std::vector<ObjectDef>& list) {
+    for (const ObjectDef& o : list) {
+        if (o.mask) {
+            const std::vector<ObjectDef>* level = &o.children;
+            std::string_view path = o.mask->holes;
+            bool found = true;
+            while (found && !path.empty()) {
+                const size_t slash = path.find('/');
+                const std::string_view name = path.substr(0, slash);
+                auto it = std::find_if(level->begin(), level->end(),
+                                       [&](const ObjectDef& c) { return c.name == name; });
+                found = it != level->end();
+                if (found) level = &it->children;
+                path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+            }
+            if (!found)
+                throw ContentError(o.at, "mask of " + inQuotes(o.name) + ": no object " +
+                                             inQuotes(o.mask->holes) + " below it");
+        }
+        checkMasks(o.children);
     }
 }
 
@@ -867,6 +972,7 @@ SceneDef parseWith(const std::string& text, const std::string& fileName, const S
     std::set<std::string> paths;
     collectPaths(scene.objects, "", paths);
     checkTargets(scene.objects, paths);
+    checkMasks(scene.objects);
     checkScripts(scene.objects, paths, registry);
     return scene;
 }

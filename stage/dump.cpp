@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "stage/scroll.h"
 #include "stage/simulate.h"
 #include "stage/stage.h"
 
@@ -71,22 +72,47 @@ std::string objectJson(const Stage& stage, ObjectId id) {
         .add("scale", vec(stage.worldScale(id)))
         .add("rotation", JsonNumber(stage.worldRotation(id)));
     bool picture = o->sprite || o->image;
+    // An item scrolled out of its panel's view is not drawn, whatever its sprite says.
+    const bool inView = !picture || !ScrolledOutOfView(stage, id);
     j.add("alpha", picture ? JsonNumber(stage.worldAlpha(id)) : "null");
     if (o->sprite) {
         j.add("sprite", o->sprite->sprite.empty() ? "null" : JsonQuote(o->sprite->sprite))
             .add("asset", JsonQuote(o->sprite->asset))
-            .add("drawn", boolean(o->sprite->drawn))
+            .add("drawn", boolean(o->sprite->drawn && inView))
             .add("sortingOrder", std::to_string(o->sprite->order));
     } else if (o->image) {
         j.add("sprite", "null")
             .add("asset", JsonQuote(o->image->asset))
-            .add("drawn", boolean(o->image->drawn))
+            .add("drawn", boolean(o->image->drawn && inView))
             .add("sortingOrder", std::to_string(o->image->order));
     } else {
         j.add("sprite", "null").add("asset", "null").add("drawn", "null").add("sortingOrder", "null");
     }
+    // Where it is drawn on any screen shape: its picture's world box, [minX, minY, maxX, maxY].
+    if (picture && stage.spriteSize(*o)) {
+        const Rect r = stage.spriteBounds(id);
+        j.add("bounds", "[" + JsonNumber(r.minX) + "," + JsonNumber(r.minY) + "," + JsonNumber(r.maxX) + "," +
+                            JsonNumber(r.maxY) + "]");
+    } else {
+        j.add("bounds", "null");
+    }
     j.add("text", o->text ? JsonQuote(o->text->text) : "null");
     j.add("button", o->button ? boolean(o->button->on) : "null");
+    std::string call;
+    if (o->button) {
+        const TapButton& b = *o->button;
+        JsonObject(call)
+            .add("operation", JsonQuote(b.operation))
+            .add("target", JsonQuote(b.target.empty() ? o->name : b.target))
+            .add("argument", b.argument.empty() ? "null" : JsonQuote(b.argument));
+    }
+    j.add("buttonCall", call);
+    std::string scroll;
+    if (o->scroll)
+        JsonObject(scroll)
+            .add("horizontal", JsonNumber(o->scroll->horizontal))
+            .add("vertical", JsonNumber(o->scroll->vertical));
+    j.add("scroll", scroll);
     j.add("collider", o->touch ? boolean(o->touch->on) : "null");
     // As IsParticlesPlaying and IsSoundPlaying answer the game: a burst that still flies
     // plays, and so does a sound asked to play after a delay.
@@ -115,9 +141,28 @@ std::string objectList(const Stage& stage, const std::vector<ObjectId>& ids) {
 
 void SetGameManagerJson(std::function<std::string()> describe) { gameManagerJson() = std::move(describe); }
 
+namespace {
+
+// Length of the well-formed UTF-8 character at the start of `s`, or 0 if there is none
+// (a stray byte, a cut-off or overlong sequence, a surrogate, beyond U+10FFFF).
+size_t utf8Length(std::string_view s) {
+    const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = b(0);
+    size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0 || s.size() < n) return 0;
+    for (size_t i = 1; i < n; ++i)
+        if ((b(i) & 0xC0) != 0x80) return 0;
+    if (n == 3 && ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0))) return 0;
+    if (n == 4 && ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90))) return 0;
+    return n;
+}
+
+}  // namespace
+
 std::string JsonQuote(std::string_view text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -131,8 +176,13 @@ std::string JsonQuote(std::string_view text) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", c);
                 out += buf;
+            } else if (c < 0x80) {
+                out += char(c);
+            } else if (size_t n = utf8Length(text.substr(i))) {
+                out += text.substr(i, n);  // UTF-8 passes through as it is
+                i += n - 1;
             } else {
-                out += char(c);  // UTF-8 passes through as it is
+                out += "\\ufffd";  // a byte that is no text: the dump stays valid UTF-8
             }
         }
     }

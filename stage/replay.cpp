@@ -6,11 +6,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "stage/scroll.h"
+
 namespace stage {
 
 namespace {
 
 using Kind = ReplayEvent::Kind;
+
+constexpr uintmax_t kMaxReplayBytes = 64u << 20;
 
 // Fires a moment early: times written with few digits must not slip a frame.
 constexpr double kSlack = 1e-6;
@@ -32,6 +36,8 @@ const Verb kVerbs[] = {
     {"drag-object", Kind::DragObject, "s n n n"},
     {"drag-object-to", Kind::DragObjectTo, "s s n"},
     {"hold-object", Kind::HoldObject, "s n"},
+    {"press-object", Kind::PressObject, "s"},
+    {"move-to-object", Kind::MoveToObject, "s n"},
     {"back", Kind::Back, "n"},
     {"dump", Kind::Dump, "s"},
     {"screenshot", Kind::Screenshot, "s"},
@@ -152,7 +158,7 @@ std::vector<ReplayEvent> ParseReplay(std::string_view text, const std::string& f
             e.target = names[1];
             e.seconds = nums[0];
             break;
-        case Kind::HoldObject:
+        case Kind::HoldObject: case Kind::MoveToObject:
             e.name = names[0];
             e.seconds = nums[0];
             break;
@@ -162,7 +168,7 @@ std::vector<ReplayEvent> ParseReplay(std::string_view text, const std::string& f
         case Kind::Dump: case Kind::Screenshot:
             e.file = names[0];
             break;
-        case Kind::TapObject: case Kind::WaitScene: case Kind::WaitVisible: case Kind::WaitButton:
+        case Kind::TapObject: case Kind::PressObject: case Kind::WaitScene: case Kind::WaitVisible: case Kind::WaitButton:
             e.name = names[0];
             break;
         case Kind::Up: case Kind::Quit:
@@ -175,10 +181,25 @@ std::vector<ReplayEvent> ParseReplay(std::string_view text, const std::string& f
 }
 
 std::vector<ReplayEvent> LoadReplay(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    auto refuse = [&](const std::string& why) { return ReplayError(file.string() + ":0: " + why); };
+    // A pipe or a device would block or never end: only a plain file is read, and only so much.
+    std::error_code ec;
+    const fs::file_status st = fs::status(file, ec);
+    if (!fs::exists(st)) throw refuse("no such replay file");
+    if (fs::is_directory(st)) throw refuse("is a folder, not a replay file");
+    if (!fs::is_regular_file(st))
+        throw refuse(std::string("is ") + (fs::is_fifo(st) ? "a pipe" : "a device or other special file") +
+                     ", not a replay file");
+    const uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > kMaxReplayBytes)
+        throw refuse("is " + std::to_string(size) + " bytes; a replay file may hold at most " +
+                     std::to_string(kMaxReplayBytes));
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw ReplayError(file.string() + ":0: cannot read the replay file");
+    if (!in) throw refuse("cannot read the replay file");
     std::stringstream text;
     text << in.rdbuf();
+    if (in.bad()) throw refuse("cannot read the replay file");
     return ParseReplay(text.str(), file.string());
 }
 
@@ -196,6 +217,7 @@ bool ReplayPlayer::waitHolds(const ReplayEvent& e, const Stage& stage) const {
         ObjectId id = stage.find(e.name);
         const Object* o = stage.object(id);
         if (!o) return false;
+        if (ScrolledOutOfView(stage, id)) return false;  // scrolled away inside its panel
         if (o->sprite) return o->sprite->drawn;
         if (o->image) return o->image->drawn;
         return true;
@@ -217,7 +239,12 @@ bool ReplayPlayer::startEvent(const ReplayEvent& e, const Stage& stage, double n
             actions.failure = "replay: " + e.place + ": no active object \"" + name + "\"";
             return std::nullopt;
         }
-        return centre(stage.spriteBounds(id));
+        // In a scroll area, the middle of the part its view shows.
+        Rect box = stage.spriteBounds(id);
+        if (const auto clip = ScrollClip(stage, id); clip && !ScrolledOutOfView(stage, id))
+            box = {std::max(box.minX, clip->minX), std::max(box.minY, clip->minY), std::min(box.maxX, clip->maxX),
+                   std::min(box.maxY, clip->maxY)};
+        return centre(box);
     };
     auto gesture = [&](Vec2 from, Vec2 to, double seconds) {
         gesture_ = Gesture{e.kind, now, seconds, from, to, false, frames_};
@@ -269,6 +296,22 @@ bool ReplayPlayer::startEvent(const ReplayEvent& e, const Stage& stage, double n
         auto c = boxCentre(e.name);
         if (!c) return false;
         gesture(*c, *c, e.seconds);
+        break;
+    }
+    case Kind::PressObject: {
+        // A press that stays down: later lines move it and `up` lets go.
+        auto c = boxCentre(e.name);
+        if (!c) return false;
+        gesture_.reset();
+        rawDown_ = true;
+        pressStarted_ = true;
+        rawPointer_ = *c;
+        break;
+    }
+    case Kind::MoveToObject: {
+        auto t = boxCentre(e.name);
+        if (!t) return false;
+        gesture_ = Gesture{e.kind, now, e.seconds, rawPointer_, *t, false, frames_, true};
         break;
     }
     case Kind::Back:
@@ -332,6 +375,15 @@ InputFrame ReplayPlayer::next(const Stage& stage, Actions& actions) {
     if (upFirst) {
         world = lastWorld_;
         down = false;
+    } else if (gesture_ && gesture_->glide) {
+        // The pointer glides as it is, down or not, and stays at the end point.
+        const Gesture& g = *gesture_;
+        const double t = g.seconds > 0 ? (now - g.start) / g.seconds : 1;
+        world = lerp(g.from, g.to, std::clamp(t, 0.0, 1.0));
+        if (t + kSlack >= 1) {
+            rawPointer_ = g.to;
+            gesture_.reset();
+        }
     } else if (gesture_) {
         Gesture& g = *gesture_;
         double t = g.seconds > 0 ? (now - g.start) / g.seconds : 1;

@@ -4,6 +4,7 @@
 //   0.5 tap-object play          times are seconds of game time, counted from the
 //   wait-scene selection 5       start or from the last wait line that held
 //   0 drag-object mixer 2 -1 1.5 coordinates are world units
+//   0 press-object pipe2         a press that stays down until a later `up`
 //
 // The player turns the events into one InputFrame per frame.
 #pragma once
@@ -22,7 +23,7 @@ namespace stage {
 
 struct ReplayEvent {
     enum class Kind {
-        Down, Move, Up, Tap, TapObject, Drag, DragObject, DragObjectTo, HoldObject, Back,
+        Down, Move, Up, Tap, TapObject, Drag, DragObject, DragObjectTo, HoldObject, PressObject, MoveToObject, Back,
         Dump, Screenshot, Quit, WaitScene, WaitVisible, WaitButton
     };
     Kind kind = Kind::Quit;
@@ -68,6 +69,7 @@ private:
         Vec2 from, to;  // world
         bool released = false;
         uint64_t startFrame = 0;
+        bool glide = false;  // moves the pointer as it is (held or not) and lets nothing go
     };
 
     bool startEvent(const ReplayEvent& e, const Stage& stage, double now, Actions& actions);

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <optional>
 #include <ctime>
 #include <set>
 #include <system_error>
@@ -127,7 +130,7 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-enum class OpenFault { None, Damaged, Unusable };
+enum class OpenFault { None, Damaged, Unusable, ReadOnly, Busy };
 
 struct Opened {
     sqlite3* db = nullptr;
@@ -135,30 +138,92 @@ struct Opened {
     std::string reason;
 };
 
-// Busy (another copy of the game holds it) and read-only say nothing about the
-// file's health.
-bool sayNothingAboutHealth(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_READONLY;
+// A start should not hang on another copy of the game; a write in a frame never waits.
+constexpr int kOpenWaitMs = 1000;
+
+OpenFault faultOf(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return OpenFault::Busy;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return OpenFault::ReadOnly;
+        default: return OpenFault::Damaged;
+    }
+}
+
+// What stands at `file`, when it is something SQLite must not be handed: opening a
+// pipe blocks for ever, and a folder is no database at all.
+std::optional<std::string> notAFile(const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(file, ec);
+    if (ec || !fs::exists(st) || fs::is_regular_file(st)) return std::nullopt;
+    switch (st.type()) {
+        case fs::file_type::directory: return "a folder";
+        case fs::file_type::fifo: return "a pipe";
+        case fs::file_type::socket: return "a socket";
+        case fs::file_type::block:
+        case fs::file_type::character: return "a device";
+        default: return "not a regular file";
+    }
+}
+
+std::optional<std::string> notAFileWithSides(const fs::path& file) {
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+        auto what = notAFile(withSuffix(file, side));
+        if (what) return *side ? "\"" + withSuffix(file, side).filename().string() + "\" is " + *what : *what;
+    }
+    return std::nullopt;
+}
+
+// A read-only connection; where not even the shared-memory file can be made (a
+// read-only folder), the file is read as it stands.
+int openForReading(const fs::path& file, sqlite3** db) {
+    int rc = sqlite3_open_v2(file.c_str(), db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        // Opening is lazy: the first read shows whether it can be read.
+        rc = sqlite3_exec(*db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return rc;
+    }
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) return rc;
+    sqlite3_close_v2(*db);
+    *db = nullptr;
+    const std::string uri = "file:" + file.string() + "?immutable=1";
+    return sqlite3_open_v2(uri.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+}
+
+// A start killed in the middle of a transaction leaves a hot journal. Only a writing
+// connection can roll it back, and it must be rolled back before anything reads the
+// file, or the half-written pages look like damage.
+void rollBackHotJournal(const fs::path& file) {
+    std::error_code ec;
+    const fs::path journal = withSuffix(file, "-journal");
+    if (!fs::is_regular_file(journal, ec) || fs::file_size(journal, ec) == 0) return;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kOpenWaitMs);
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
 }
 
 // Looks at an existing file through a read-only connection, so that nothing beside it
-// (a journal we may still need) is touched before we know whether it is sound.
+// is touched before we know whether it is sound.
 Opened inspect(const fs::path& file) {
     Opened out;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    int rc = openForReading(file, &db);
     auto finish = [&](int code, std::string reason) {
         sqlite3_close_v2(db);
         if (code != SQLITE_OK) {
-            out.fault = sayNothingAboutHealth(code) ? OpenFault::Unusable : OpenFault::Damaged;
+            out.fault = faultOf(code);
             out.reason = std::move(reason);
         }
         return out;
     };
     if (rc != SQLITE_OK) return finish(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, kOpenWaitMs);
 
     Statement check(db, "PRAGMA integrity_check");
     if (!check) return finish(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
@@ -181,40 +246,59 @@ Opened inspect(const fs::path& file) {
 Opened tryOpen(const fs::path& file) {
     std::error_code ec;
     if (fs::exists(file, ec)) {
+        rollBackHotJournal(file);
         Opened checked = inspect(file);
         if (checked.fault != OpenFault::None) return checked;
     }
     Opened out;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    auto fail = [&](std::string reason) {
+    auto fail = [&](OpenFault fault, std::string reason) {
         sqlite3_close_v2(db);
-        out.fault = OpenFault::Unusable;
+        out.fault = fault;
         out.reason = std::move(reason);
         return out;
     };
-    if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    auto failWith = [&](std::string reason) { return fail(faultOf(sqlite3_extended_errcode(db)), std::move(reason)); };
+    if (rc != SQLITE_OK) return fail(faultOf(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, kOpenWaitMs);
 
+    if (sqlite3_db_readonly(db, "main") == 1) return fail(OpenFault::ReadOnly, "the file is read-only");
     std::string result, reason;
-    if (!pragma(db, "PRAGMA journal_mode=WAL", result, reason)) return fail(reason);
-    if (result != "wal") return fail("no write-ahead journal (" + result + ")");
-    if (sqlite3_db_readonly(db, "main") == 1) return fail("read-only");
+    if (!pragma(db, "PRAGMA journal_mode=WAL", result, reason)) return failWith(reason);
+    if (result != "wal") return fail(OpenFault::ReadOnly, "no write-ahead journal beside it (" + result + ")");
     // Each write reaches the disk before it returns: an unlock must outlast a flat battery
     // too, not only a killed process. Writes are rare, so the sync costs nothing that shows.
-    if (!pragma(db, "PRAGMA synchronous=FULL", result, reason)) return fail(reason);
+    if (!pragma(db, "PRAGMA synchronous=FULL", result, reason)) return failWith(reason);
     char* err = nullptr;
     if (sqlite3_exec(db, kSchema, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string why = err ? err : sqlite3_errmsg(db);
         sqlite3_free(err);
-        return fail(why);
+        return failWith(why);
     }
     out.db = db;
     return out;
 }
 
-// Moves the damaged file and its journal files to one free name beside it.
+// Every row of the file, for a store that reads once and then keeps what it holds.
+// A tampered integer beyond the int range is clamped, never wrapped.
+std::map<std::string, SettingsStore::Entry, std::less<>> readAll(sqlite3* db) {
+    std::map<std::string, SettingsStore::Entry, std::less<>> out;
+    Statement s(db, kAll);
+    if (!s) return out;
+    while (sqlite3_step(s.stmt) == SQLITE_ROW) {
+        if (columnText(s.stmt, 1) == "int") {
+            const int64_t v = sqlite3_column_int64(s.stmt, 2);
+            out[columnText(s.stmt, 0)] = int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+        } else {
+            out[columnText(s.stmt, 0)] = columnText(s.stmt, 3);
+        }
+    }
+    return out;
+}
+
+// Moves the file that is in the way and its journal files to one free name beside it.
 bool setAside(const fs::path& file, fs::path& aside, std::string& reason) {
     std::error_code ec;
     const std::string stamp = utcStamp();
@@ -228,53 +312,113 @@ bool setAside(const fs::path& file, fs::path& aside, std::string& reason) {
     }
     for (const char* side : {"-wal", "-shm", "-journal"}) {
         fs::path from = withSuffix(file, side);
-        if (fs::exists(from, ec)) fs::rename(from, withSuffix(aside, side), ec);
+        if (fs::exists(fs::symlink_status(from, ec))) fs::rename(from, withSuffix(aside, side), ec);
     }
     return true;
 }
 
 }  // namespace
 
+// Reads come from `values`, loaded once at the start. Writes go there at once and into
+// `pending`, which is written to the file in one transaction that never waits for a lock:
+// when another copy of the game holds it, the changes stay pending and go with the next
+// try, so no frame stalls and nothing is dropped.
 struct SqliteSettings::Impl {
-    sqlite3* db = nullptr;  // null: the disk could not be used, values live in `memory`
-    MemorySettings memory;
-    Logger* log = nullptr;
-    Statement get, setInt, setText, clear, all;
-    std::set<std::string> reported;
+    enum class Mode { Disk, ReadOnly, Memory };
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kRetryEvery = std::chrono::milliseconds(250);
 
-    Impl(sqlite3* handle, Logger& logger) : db(handle), log(&logger) {
+    sqlite3* db = nullptr;
+    Mode mode = Mode::Memory;
+    Logger* log = nullptr;
+    std::map<std::string, Entry, std::less<>> values;
+    std::map<std::string, Entry, std::less<>> pending;
+    bool clearPending = false;
+    Clock::time_point nextTry{};
+    std::set<std::string> reported;
+    Statement setInt, setText, clear;
+
+    Impl(sqlite3* handle, Mode m, Logger& logger) : db(handle), mode(m), log(&logger) {
         if (!db) return;
-        get = Statement(db, kGet);
+        values = readAll(db);
+        if (mode != Mode::Disk) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(db, 0);
         setInt = Statement(db, kSetInt);
         setText = Statement(db, kSetText);
         clear = Statement(db, kClear);
-        all = Statement(db, kAll);
     }
     ~Impl() {
-        get = {}, setInt = {}, setText = {}, clear = {}, all = {};
+        if (db && (clearPending || !pending.empty())) {
+            // The last chance: a short wait is fine when the game is closing.
+            sqlite3_busy_timeout(db, kOpenWaitMs);
+            write();
+            if (clearPending || !pending.empty())
+                log->error("settings: " + std::to_string(pending.size() + clearPending) +
+                           " changes could not be saved before closing");
+        }
+        setInt = {}, setText = {}, clear = {};
         if (db) sqlite3_close_v2(db);
     }
 
-    // Runs a write to the end; each one is its own transaction, committed here. A full
-    // disk would fail every write: each distinct failure is reported once.
-    void run(sqlite3_stmt* stmt, std::string_view what) {
-        int rc = sqlite3_step(stmt);
-        if (rc != SQLITE_DONE && log && reported.insert(sqlite3_errmsg(db)).second)
-            log->error("settings: cannot write " + std::string(what) + " (" + sqlite3_errmsg(db) + ")");
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
+    void change(const std::string& key, Entry value) {
+        values[key] = value;
+        if (mode != Mode::Disk) return;
+        pending[key] = std::move(value);
+        nextTry = {};
+        write();
+    }
+    void clearAll() {
+        values.clear();
+        if (mode != Mode::Disk) return;
+        pending.clear();
+        clearPending = true;
+        nextTry = {};
+        write();
+    }
+    // Pending changes are tried again on reads too, at most every kRetryEvery.
+    void retry() {
+        if ((clearPending || !pending.empty()) && Clock::now() >= nextTry) write();
     }
 
-    // Looks the key up; false when it is absent or unreadable.
-    template <typename F>
-    bool read(std::string_view key, F&& onRow) const {
-        sqlite3_stmt* stmt = get.stmt;
-        bindText(stmt, 1, key);
-        bool found = sqlite3_step(stmt) == SQLITE_ROW;
-        if (found) onRow(stmt);
+    void write() {
+        if (!db || (!clearPending && pending.empty())) return;
+        auto failed = [&](std::string_view what) {
+            const std::string why = sqlite3_errmsg(db);
+            const int primary = sqlite3_extended_errcode(db) & 0xff;
+            if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            nextTry = Clock::now() + kRetryEvery;
+            if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return;  // another copy: try later
+            if (reported.insert(why).second)
+                log->error("settings: cannot write " + std::string(what) + " (" + why + "); will try again");
+        };
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failed("now");
+        if (clearPending && !step(clear.stmt)) return failed("the cleared store");
+        for (const auto& [key, value] : pending) {
+            sqlite3_stmt* s = nullptr;
+            if (const int* i = std::get_if<int>(&value)) {
+                s = setInt.stmt;
+                bindText(s, 1, key);
+                sqlite3_bind_int(s, 2, *i);
+            } else {
+                s = setText.stmt;
+                bindText(s, 1, key);
+                bindText(s, 2, std::get<std::string>(value));
+            }
+            if (!step(s)) return failed("\"" + key + "\"");
+        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return failed("now");
+        pending.clear();
+        clearPending = false;
+    }
+    static bool step(sqlite3_stmt* stmt) {
+        const bool done = sqlite3_step(stmt) == SQLITE_DONE;
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        return found;
+        return done;
     }
 };
 
@@ -285,85 +429,90 @@ SqliteSettings::~SqliteSettings() = default;
 
 std::unique_ptr<SqliteSettings> SqliteSettings::open(const std::filesystem::path& dataDir, Logger& log) {
     const fs::path file = dataDir / "settings.db";
-    auto make = [&](sqlite3* db) {
-        return std::unique_ptr<SqliteSettings>(new SqliteSettings(std::make_unique<Impl>(db, log), file));
+    using Mode = Impl::Mode;
+    auto make = [&](sqlite3* db, Mode mode) {
+        return std::unique_ptr<SqliteSettings>(new SqliteSettings(std::make_unique<Impl>(db, mode, log), file));
     };
     auto inMemory = [&](const std::string& reason) {
         log.error("settings: cannot use \"" + file.string() + "\" (" + reason +
                   "); settings are kept in memory for this run");
-        return make(nullptr);
+        return make(nullptr, Mode::Memory);
+    };
+    // A healthy file that cannot be written is still read: the player keeps what was saved.
+    auto readOnly = [&](const std::string& reason) {
+        sqlite3* db = nullptr;
+        if (openForReading(file, &db) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            return inMemory(reason);
+        }
+        log.error("settings: \"" + file.string() + "\" cannot be written (" + reason +
+                  "); its settings are read, but changes will not be kept");
+        return make(db, Mode::ReadOnly);
     };
 
     std::error_code ec;
     fs::create_directories(dataDir, ec);
 
-    Opened first = tryOpen(file);
-    if (first.db) return make(first.db);
-    if (first.fault == OpenFault::Unusable) return inMemory(first.reason);
+    std::string fault;
+    if (auto what = notAFileWithSides(file)) {
+        fault = "is " + *what + ", not a settings file";
+    } else {
+        Opened first = tryOpen(file);
+        if (first.db) return make(first.db, Mode::Disk);
+        if (first.fault == OpenFault::ReadOnly) return readOnly(first.reason);
+        if (first.fault != OpenFault::Damaged) return inMemory(first.reason);
+        fault = "is damaged (" + first.reason + ")";
+    }
 
     fs::path aside;
     std::string why;
-    if (!setAside(file, aside, why))
-        return inMemory("damaged (" + first.reason + ") and cannot be set aside: " + why);
-    log.error("settings: \"" + file.string() + "\" is damaged (" + first.reason + "); kept as \"" +
-              aside.string() + "\", starting with defaults");
+    if (!setAside(file, aside, why)) return inMemory(fault.substr(3) + " and cannot be set aside: " + why);
+    log.error("settings: \"" + file.string() + "\" " + fault + "; kept as \"" + aside.string() +
+              "\", starting with defaults");
 
     Opened fresh = tryOpen(file);
-    if (fresh.db) return make(fresh.db);
+    if (fresh.db) return make(fresh.db, Mode::Disk);
     return inMemory(fresh.reason);
 }
 
+namespace {
+
+template <class T>
+T entryAs(const std::map<std::string, SettingsStore::Entry, std::less<>>& values, std::string_view key) {
+    auto it = values.find(key);
+    if (it == values.end()) return T();
+    const T* v = std::get_if<T>(&it->second);
+    return v ? *v : T();
+}
+
+}  // namespace
+
 int SqliteSettings::getInt(std::string_view key) const {
-    if (!impl_->db) return impl_->memory.getInt(key);
-    int value = 0;
-    impl_->read(key, [&](sqlite3_stmt* s) {
-        if (columnText(s, 0) == "int") value = sqlite3_column_int(s, 1);
-    });
-    return value;
+    impl_->retry();
+    return entryAs<int>(impl_->values, key);
 }
 
 std::string SqliteSettings::getString(std::string_view key) const {
-    if (!impl_->db) return impl_->memory.getString(key);
-    std::string value;
-    impl_->read(key, [&](sqlite3_stmt* s) {
-        if (columnText(s, 0) == "text") value = columnText(s, 2);
-    });
-    return value;
+    impl_->retry();
+    return entryAs<std::string>(impl_->values, key);
 }
 
-void SqliteSettings::setInt(std::string_view key, int value) {
-    if (!impl_->db) return impl_->memory.setInt(key, value);
-    sqlite3_stmt* s = impl_->setInt.stmt;
-    bindText(s, 1, key);
-    sqlite3_bind_int(s, 2, value);
-    impl_->run(s, "\"" + std::string(key) + "\"");
-}
+void SqliteSettings::setInt(std::string_view key, int value) { impl_->change(std::string(key), value); }
 
 void SqliteSettings::setString(std::string_view key, std::string_view value) {
-    if (!impl_->db) return impl_->memory.setString(key, value);
-    sqlite3_stmt* s = impl_->setText.stmt;
-    bindText(s, 1, key);
-    bindText(s, 2, value);
-    impl_->run(s, "\"" + std::string(key) + "\"");
+    impl_->change(std::string(key), std::string(value));
 }
 
-void SqliteSettings::clearAll() {
-    if (!impl_->db) return impl_->memory.clearAll();
-    impl_->run(impl_->clear.stmt, "the cleared store");
-}
+void SqliteSettings::clearAll() { impl_->clearAll(); }
 
 std::map<std::string, SettingsStore::Entry> SqliteSettings::all() const {
-    if (!impl_->db) return impl_->memory.all();
-    std::map<std::string, Entry> out;
-    sqlite3_stmt* s = impl_->all.stmt;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-        if (columnText(s, 1) == "int")
-            out[columnText(s, 0)] = sqlite3_column_int(s, 2);
-        else
-            out[columnText(s, 0)] = columnText(s, 3);
-    }
-    sqlite3_reset(s);
-    return out;
+    impl_->retry();
+    return {impl_->values.begin(), impl_->values.end()};
+}
+
+bool SqliteSettings::flush() {
+    impl_->write();
+    return !impl_->clearPending && impl_->pending.empty();
 }
 
 }  // namespace stage

@@ -40,8 +40,11 @@ private:
 };
 
 // One database file "settings.db" in the data folder. A file that cannot be opened or
-// fails its integrity check is renamed aside (never deleted), one error line is logged
-// and the game goes on with defaults in a fresh file.
+// fails its integrity check, or something that is not a file at all, is renamed aside
+// (never deleted), one error line is logged and the game goes on with defaults in a
+// fresh file. A file that can be read but not written is read, and said so once.
+// Values are read once at the start; a write that finds the file locked by another
+// copy of the game is kept and made at a later read or write, never waited for.
 class SqliteSettings : public SettingsStore {
 public:
     // `log` must outlive the store: later write failures are reported there too.
@@ -54,6 +57,9 @@ public:
     void setString(std::string_view key, std::string_view value) override;
     void clearAll() override;
     std::map<std::string, Entry> all() const override;
+
+    // Writes what is still pending now; true when nothing is left.
+    bool flush();
 
     const std::filesystem::path& file() const { return file_; }
 

@@ -232,6 +232,20 @@ void TweenSystem::playGroup(std::string_view group) {
     });
 }
 
+void TweenSystem::shiftPositions(ObjectId target, Vec2 d) {
+    forEachLive(tweens_, added_, [&](TweenState& t) {
+        if (t.target != target || t.spec.relative) return;
+        ShiftPositionSpec(t.spec, d);
+        TweenSpec start;  // the captured start value moves the same way
+        start.property = t.spec.property;
+        start.to = t.start;
+        start.from = t.beforeShown;
+        ShiftPositionSpec(start, d);
+        t.start = start.to;
+        t.beforeShown = start.from;
+    });
+}
+
 void TweenSystem::pauseGroup(std::string_view group) {
     forEachLive(tweens_, added_, [&](TweenState& t) {
         if (t.preset && t.group == group && t.phase == TweenState::Phase::Running)
@@ -343,6 +357,24 @@ size_t TweenSystem::running() const {
     for (const auto* list : {&tweens_, &added_})
         for (const TweenState& t : *list) n += !t.killed && t.phase == TweenState::Phase::Running;
     return n;
+}
+
+bool TweenSystem::moving(ObjectId target) const {
+    for (const auto* list : {&tweens_, &added_})
+        for (const TweenState& t : *list) {
+            if (t.killed || t.phase != TweenState::Phase::Running || t.target != target || t.spec.loops < 0)
+                continue;
+            switch (t.spec.property) {
+                case TweenProperty::Position:
+                case TweenProperty::PositionX:
+                case TweenProperty::PositionY:
+                case TweenProperty::Jump:
+                    return true;
+                default:
+                    break;
+            }
+        }
+    return false;
 }
 
 void TweenSystem::clear() {

@@ -56,6 +56,9 @@ public:
     void playGroup(std::string_view group);
     void pauseGroup(std::string_view group);
     void pauseTarget(ObjectId target);  // every running tween of the object
+    // The object's place moved by `d` in the world (its edge moved): its position tweens
+    // move along, those under way included.
+    void shiftPositions(ObjectId target, Vec2 d);
 
     // Advances every running tween by dt of game time, writes values through the
     // stage and runs on-done of those that complete. Tweens added or killed by an
@@ -64,6 +67,9 @@ public:
 
     size_t size() const;     // live tweens
     size_t running() const;  // live and running
+    // A running move of the object that will end (not an endless loop): it is still on
+    // its way somewhere.
+    bool moving(ObjectId target) const;
     bool anyRunning() const { return running() > 0; }
     // Every live tween, those made during the update included.
     template <class F> void eachLive(F&& f) const {

@@ -336,6 +336,28 @@ TEST_F(PipeTest, ReleasePausesBothFadesAndTheNextPourCountsAgain) {
     EXPECT_TRUE(testing_support::Noted("played g2"));
 }
 
+// A full mould takes no more: a pipe held on over it does not pour again once the stream
+// dies, the pour sound ends, and the pipe flies away rather than coming back when let go.
+TEST_F(PipeTest, HeldOnOverAFullMouldThePipePoursNoMore) {
+    for (const char* pipe : {"pipe1", "pipe2"}) {
+        SCOPED_TRACE(pipe);
+        SetUp();
+        testing_support::Journal().clear();
+        holdOverMould(pipe);
+        runner().runFor(8.7);
+        ASSERT_EQ(testing_support::CountNoted("played g2"), 1u);
+        runner().runFor(12);  // long enough for two more pours
+        EXPECT_EQ(testing_support::CountNoted("played g2"), 1u);
+        EXPECT_FALSE(particles("pi"));
+        EXPECT_FALSE(sounding("ps"));
+        EXPECT_EQ(drag(pipe), nullptr);
+        runner().release();
+        runner().step();
+        EXPECT_NEAR(at(pipe).y, 10, 1e-3) << "carried away, not back to where the press began";
+        EXPECT_EQ(errors(), std::vector<std::string>{});
+    }
+}
+
 // Outside the mould a running pour goes on; "pipe1" stays under the finger, the others
 // show where the press began. The mould's box is strict: its edge is outside.
 TEST_F(PipeTest, LeavingTheMouldKeepsPouringAndOnlyTheLowChocolatePipeStaysOut) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "ads/ads_ids.h"
 #include "flow/game_manager.h"
@@ -52,6 +53,7 @@ TEST(RatePrompt, ItsRateButtonSilencesItForGood) {
     ASSERT_TRUE(run.active("rateUs/panel"));
     run.tap("rateUs/panel/yes");
     EXPECT_EQ(run.settings().getInt("RateUs"), 1);
+    EXPECT_TRUE(run.runner().passGate());
     EXPECT_EQ(run.services().opened, std::vector<std::string>{game::AdsIds::appId});
     EXPECT_EQ(PromptShownPerStart(run, 4), std::vector<bool>(4, false));
 }
@@ -105,6 +107,7 @@ TEST(RateCallOut, BiteFlagFollowsTheCallOut) {
     ASSERT_TRUE(run.active("rateCall/callOut"));
     EXPECT_FALSE(GameManager::Instance().b_isRateCall);
     run.tap("rateCall/callOut/rate");  // opens the store, stays open
+    EXPECT_TRUE(run.runner().passGate());
     EXPECT_TRUE(run.active("rateCall/callOut"));
     EXPECT_FALSE(GameManager::Instance().b_isRateCall);
     EXPECT_EQ(run.services().opened, std::vector<std::string>{game::StorePageAddress(run.services().appId)});
@@ -121,6 +124,16 @@ TEST(RateCallOut, OddOfferShowsNothingButStillStopsTheBites) {
     run.runner().runFor(3.05);
     EXPECT_FALSE(run.active("rateCall/callOut"));
     EXPECT_FALSE(GameManager::Instance().b_isRateCall);
+}
+
+// A tampered counter at the largest integer goes on counting, never overflows.
+TEST(RateCallOut, CounterAtTheLargestIntegerCountsOn) {
+    GameRun run;
+    run.settings().setInt("ratecount", std::numeric_limits<int>::max());
+    run.enter("eatjelly");
+    run.runner().runFor(3.05);
+    EXPECT_TRUE(run.active("rateCall/callOut"));
+    EXPECT_EQ(run.settings().getInt("ratecount"), 2);
 }
 
 TEST(RateCallOut, ALastSceneWithoutCallOutIsAContentError) {

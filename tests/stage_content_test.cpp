@@ -387,6 +387,9 @@ const BadFile kBadFiles[] = {
      "scene: jelly\nobjects:\n  - name: a\n    sprite: { collection: bowl, name: bowl }\n"
      "    frames: { frames: [bowl, jug] }\n",
      5, 30, "sprite \"jug\" is not in collection \"bowl\""},
+    {"mask holes not below it",
+     "scene: jelly\nobjects:\n  - name: a\n    mask: { holes: cont }\n  - name: cont\n", 3, 5,
+     "mask of \"a\": no object \"cont\" below it"},
     {"empty file", "", 1, 1, "expected a map for scene file"},
 };
 
@@ -481,4 +484,110 @@ TEST_F(ContentTest, TruncatedFilesFailCleanly) {
         }
     }
     EXPECT_GT(parsed, 0);  // some cuts fall between whole objects
+}
+
+// Files that stand for far more than they spell: each must stop with a short error at a
+// place in the file, never crash, hang or eat the memory.
+TEST_F(ContentTest, HostileFilesStopWithAPlace) {
+    auto doubling = [](int levels) {
+        std::string t =
+            "scene: jelly\nobjects:\n  - { name: a1, children: &c1 [{ name: l }, { name: r }] }\n";
+        for (int i = 2; i <= levels; ++i) {
+            const std::string me = std::to_string(i), before = std::to_string(i - 1);
+            t += "  - { name: a" + me + ", children: &c" + me + " [{ name: l, children: *c" + before +
+                 " }, { name: r, children: *c" + before + " }] }\n";
+        }
+        return t;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;  // 0: any line past the first
+        const char* says;
+    };
+    const Case cases[] = {
+        {"an object among its own children",
+         "scene: jelly\nobjects:\n  - &a\n    name: a\n    children: [*a]\n", 3,
+         "refers to the list or map it stands in"},
+        {"a field value inside itself",
+         "scene: jelly\nobjects:\n  - name: a\n    scripts:\n      - { class: Probe, fields: { words: &w [x, "
+         "*w] } }\n",
+         5, "refers to the list or map it stands in"},
+        {"objects doubling by alias", doubling(12), 0, "more than 2000 objects"},
+        {"nodes doubling by alias", doubling(24), 0, "more than 100000 nodes"},
+        {"deep lists", "scene: jelly\nobjects: " + std::string(100, '[') + std::string(100, ']') + "\n", 2,
+         "nested deeper than 64 levels"},
+        {"lists deeper than the parser goes",
+         "scene: jelly\nobjects: " + std::string(5000, '[') + std::string(5000, ']') + "\n", 2,
+         "nested deeper than 64 levels"},
+        {"a 5 MB asset name",
+         "scene: jelly\nobjects:\n  - name: a\n    sprite: { asset: " + std::string(5'000'000, 'y') + " }\n",
+         4, "\"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy...\" (5000000 bytes)"},
+        {"a 5 MB field value",
+         "scene: jelly\nobjects:\n  - name: a\n    scripts: [{ class: Probe, fields: { count: " +
+             std::string(5'000'000, '7') + "x } }]\n",
+         4, "field \"count\" of Probe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            parse(c.text);
+            ADD_FAILURE() << "went through without an error";
+        } catch (const ContentError& e) {
+            const std::string text = e.what();
+            EXPECT_LT(text.size(), 400u) << text.substr(0, 400);
+            EXPECT_EQ(e.place.file, "jelly.yaml");
+            if (c.line)
+                EXPECT_EQ(e.place.line, c.line) << text.substr(0, 400);
+            else
+                EXPECT_GT(e.place.line, 1) << text.substr(0, 400);
+            EXPECT_GT(e.place.column, 0);
+            EXPECT_NE(text.find(c.says), std::string::npos) << text.substr(0, 400);
+        }
+    }
+}
+
+// A file that is there but cannot be used is named with what is wrong with it, not
+// reported as missing.
+TEST_F(ContentTest, UnusableAssetsSayWhatIsWrong) {
+    auto le = [](uint32_t v, int bytes) {
+        std::string s;
+        for (int i = 0; i < bytes; ++i) s += char((v >> (8 * i)) & 0xff);
+        return s;
+    };
+    auto wav = [&](uint16_t format) {
+        std::string fmt = le(format, 2) + le(1, 2) + le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2);
+        std::string body = "WAVEfmt " + le(16, 4) + fmt + "data" + le(4, 4) + std::string(4, '\0');
+        return "RIFF" + le(uint32_t(body.size()), 4) + body;
+    };
+    TempRoot root({{"art/ui/play.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>"},
+                   {"art/ui/huge.svg", "<svg width=\"1000000\" height=\"10\"/>"},
+                   {"art/ui/words.svg", "just words"},
+                   {"sounds/splash.wav", wav(0x55)},
+                   {"sounds/pour.wav", wav(1)}});
+    AssetCatalog scanned;
+    scanned.scan(root.dir / "art", root.dir / "sounds");
+    const struct {
+        const char* ref;
+        const char* says;
+    } cases[] = {
+        {"image: { asset: ui/play }", "asset \"ui/play\" cannot be used: \"%art/ui/play.svg\" has no size"},
+        {"image: { asset: ui/huge }", "declares 1e+06 x 10 units; at most 100000 a side"},
+        {"image: { asset: ui/words }", "is not an SVG file"},
+        {"sound: { clip: splash }",
+         "clip \"splash\" cannot be used: \"%sounds/splash.wav\" holds compressed sound"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ref);
+        std::string says = c.says;
+        if (auto at = says.find('%'); at != std::string::npos) says.replace(at, 1, root.dir.string() + "/");
+        const std::string text = std::string("scene: jelly\nobjects:\n  - name: a\n    ") + c.ref + "\n";
+        try {
+            library.parseSceneText(text, "jelly.yaml", registry, scanned);
+            ADD_FAILURE() << "went through";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.place.line, 4);
+            EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+        }
+    }
 }

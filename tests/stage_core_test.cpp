@@ -47,11 +47,19 @@ public:
     static inline bool armed = false;
 };
 
-// The stage scenes' back rule: one scene back in every frame the key is held.
+// The stage scenes' back rule: one scene back at each step of the back key.
 class StepBack : public Script {
 public:
     void Update() override {
-        if (BackKeyHeld()) LoadScene(CurrentSceneIndex() - 1);
+        if (BackKeyStep()) LoadScene(CurrentSceneIndex() - 1);
+    }
+};
+
+// Notes the back key's release where it is seen.
+class BackRelease : public Script {
+public:
+    void Update() override {
+        if (BackKeyReleased()) Note("released in " + CurrentSceneName());
     }
 };
 
@@ -61,6 +69,7 @@ protected:
         r.add<Probe>("Probe");
         r.add<Leaver>("Leaver");
         r.add<StepBack>("StepBack");
+        r.add<BackRelease>("BackRelease");
         r.add<Probe>("Drag");  // stands in for the drag controller
     }
     void SetUp() override { Probe::verbose = false; Leaver::armed = false; }
@@ -289,18 +298,63 @@ TEST_F(CoreTest, HeldBackKeyRepeatsEveryFrameButReleaseIsOnce) {
     }
 }
 
-TEST_F(CoreTest, ALongBackPressWalksBackOneSceneAFrame) {
-    // A freshly loaded scene starts and updates in its first frame, so it sees the key too.
+// The press is one step; held, the key repeats after 0.4 s and then every 0.1 s, in real
+// time: a paused game (time scale 0) still walks back.
+TEST_F(CoreTest, TheBackKeyStepsAtItsPressThenRepeatsLikeAKeyboardsKey) {
+    startWith({Def("x")});
+    stage().setTimeScale(0);
+    runner().holdBack(true);
+    std::vector<int> steps;
+    for (int frame = 0; frame < 45; ++frame) {
+        runner().step();
+        if (ops().BackKeyStep()) steps.push_back(frame);
+    }
+    EXPECT_EQ(steps, (std::vector<int>{0, 24, 30, 36, 42}));
+    runner().holdBack(false);
+    runner().step();
+    EXPECT_FALSE(ops().BackKeyStep());
+    runner().holdBack(true);
+    runner().step();
+    EXPECT_TRUE(ops().BackKeyStep());  // a new press steps at once
+}
+
+TEST_F(CoreTest, ALongBackPressWalksBackAStepAtEachRepeat) {
     for (const char* name : {"menu", "mix", "mould", "freeze"}) addScene(name, {Def("s").script("StepBack")});
-    runner().start(3);
+    struct Hold {
+        int frames;
+        const char* expect;
+    };
+    const Hold holds[] = {{1, "mould"}, {6, "mould"}, {24, "mould"}, {25, "mix"}, {31, "menu"}};
+    for (const Hold& h : holds) {
+        SCOPED_TRACE(h.frames);
+        runner().holdBack(false);
+        stage().requestLoad("freeze");
+        runner().step();
+        runner().holdBack(true);
+        runner().steps(h.frames);
+        EXPECT_EQ(stage().sceneName(), h.expect);
+    }
+}
+
+// A press and its release are one action: the scene that the press left does not get
+// the release.
+TEST_F(CoreTest, TheBackKeysReleaseGoesOnlyToTheSceneThatSawItsPress) {
+    addScene("a", {Def("s").script("BackRelease")});
+    addScene("b", {Def("s").script("BackRelease")});
+    runner().start(0);
     runner().step();
     runner().holdBack(true);
-    std::vector<std::string> seen;
-    for (int i = 0; i < 3; ++i) {
-        runner().step();
-        seen.push_back(stage().sceneName());
-    }
-    EXPECT_EQ(seen, (std::vector<std::string>{"mould", "mix", "menu"}));
+    runner().step();
+    stage().requestLoad("b");
+    runner().step();
+    runner().holdBack(false);
+    runner().step();
+    EXPECT_EQ(Journal(), std::vector<std::string>{});
+    runner().holdBack(true);
+    runner().step();
+    runner().holdBack(false);
+    runner().step();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"released in b"}));
 }
 
 // ---- transforms ----
@@ -431,6 +485,66 @@ TEST_F(CoreTest, TapButtonsFireOnReleaseOverTheSameObject) {
     EXPECT_EQ(errors(), (std::vector<std::string>{"content: scene \"a\": object \"play\" has no operation \"tapped\""}));
 }
 
+TEST_F(CoreTest, ABlockingPanelTakesEveryTouchMeantForWhatIsDrawnUnderIt) {
+    auto blocking = [](Def d) {
+        d.def.blockTouches = true;
+        return d;
+    };
+    // The panel's root has no picture: it lies where its dim is (UI 20). The dim is small,
+    // yet the panel blocks the whole screen.
+    startWith(
+        {Def("under").touch(2, 2).sprite("box").button("tapped").script("Probe"),
+         Def("far").at(7, 0).touch(1, 1).sprite("box", "UI", 19).button("tapped").script("Probe"),
+         blocking(
+             Def("panel",
+                 {Def("dim").sprite("box", "UI", 20),
+                  Def("ok").at(0, 3).touch(1, 1).sprite("box", "UI", 23).button("tapped").script("Probe")}))
+             .off(),
+         Def("over").at(-3, 0).touch(1, 1).sprite("box", "Top", 0).button("tapped").script("Probe")});
+    const ObjectId panel = stage().findAny("panel");
+    auto touches = [] {  // presses and taps only, not the panel's own wake-up
+        std::vector<std::string> seen;
+        for (const std::string& line : Journal())
+            if (line.rfind("Press", 0) == 0 || line.rfind("tapped", 0) == 0) seen.push_back(line);
+        return seen;
+    };
+    Journal().clear();
+    // A held press that the panel opens over ends where it is.
+    runner().press({0, 0, 0});
+    runner().step();
+    stage().setActive(panel, true);
+    runner().move({0.5f, 0, 0});
+    runner().step();
+    runner().release();
+    runner().step();
+    EXPECT_EQ(touches(), (std::vector<std::string>{"PressBegin under", "PressEnd under"}));
+    struct Tap {
+        const char* what;
+        Vec3 at;
+        const char* expect;
+    };
+    const Tap taps[] = {
+        {"under the dim", {0, 0, 0}, nullptr},
+        {"under, beside the dim's picture", {7, 0, 0}, nullptr},
+        {"the panel's own button", {0, 3, 0}, "tapped ok"},
+        {"drawn over the panel", {-3, 0, 0}, "tapped over"},
+    };
+    for (const Tap& t : taps) {
+        SCOPED_TRACE(t.what);
+        Journal().clear();
+        runner().tap(t.at);
+        if (t.expect)
+            EXPECT_TRUE(Noted(t.expect));
+        else
+            EXPECT_EQ(touches(), std::vector<std::string>{});
+    }
+    // Closed again, it blocks nothing.
+    stage().setActive(panel, false);
+    Journal().clear();
+    runner().tap(Vec3{7, 0, 0});
+    EXPECT_TRUE(Noted("tapped far"));
+}
+
 TEST_F(CoreTest, ScreenPointsMapToTheCameraView) {
     startWith({Def("x")});
     runner().services().screen = {1000, 500};  // aspect 2: 20 by 10 world units
@@ -448,8 +562,10 @@ TEST_F(CoreTest, ScreenPointsMapToTheCameraView) {
 
 TEST_F(CoreTest, OnlyWebAddressesAreOpened) {
     startWith({Def("x")});
-    for (const char* a : {"https://example.org/store/apps/details?id=x", "http://example.org", "HTTPS://example.org"})
+    for (const char* a : {"https://example.org/store/apps/details?id=x", "http://example.org", "HTTPS://example.org"}) {
         ops().OpenUrl(a);
+        EXPECT_TRUE(runner().passGate()) << a;
+    }
     for (const char* a : {"market://details?id=x", "file:///etc/passwd", "javascript:alert(1)", ""})
         ops().OpenUrl(a);
     EXPECT_EQ(runner().services().opened.size(), 3u);

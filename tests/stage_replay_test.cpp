@@ -2,11 +2,14 @@
 // tiny stage frame by frame.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include "stage/dump.h"
 #include "stage/replay.h"
 #include "stage/runner.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -28,6 +31,8 @@ TEST(ReplayParse, GoodLines) {
         "0 drag-object mixer 4 -1 1.5\n"
         "0 drag-object-to jar fridge 2\n"
         "0 hold-object pipe 3\n"
+        "0 press-object pipe2\n"
+        "0 move-to-object candy 1.5\n"
         "0 back 0.2\n"
         "3 dump out/state.json\n"
         "3 screenshot shot.png\n"
@@ -36,7 +41,7 @@ TEST(ReplayParse, GoodLines) {
         "wait-button play 4\n"
         "9 quit\n",
         "good.replay");
-    ASSERT_EQ(events.size(), 16u);
+    ASSERT_EQ(events.size(), 18u);
     EXPECT_EQ(events[0].kind, Kind::Down);
     EXPECT_EQ(events[0].place, "good.replay:3");
     EXPECT_FLOAT_EQ(events[0].from.y, -2);
@@ -48,12 +53,16 @@ TEST(ReplayParse, GoodLines) {
     EXPECT_FLOAT_EQ(events[6].to.x, 4);
     EXPECT_EQ(events[7].target, "fridge");
     EXPECT_DOUBLE_EQ(events[8].seconds, 3);
-    EXPECT_EQ(events[10].file, "out/state.json");
-    EXPECT_EQ(events[12].kind, Kind::WaitScene);
-    EXPECT_DOUBLE_EQ(events[12].timeout, ReplayEvent::kDefaultTimeout);
-    EXPECT_DOUBLE_EQ(events[13].timeout, 2.5);
-    EXPECT_EQ(events[14].kind, Kind::WaitButton);
-    EXPECT_EQ(events[15].kind, Kind::Quit);
+    EXPECT_EQ(events[9].kind, Kind::PressObject);
+    EXPECT_EQ(events[9].name, "pipe2");
+    EXPECT_EQ(events[10].name, "candy");
+    EXPECT_DOUBLE_EQ(events[10].seconds, 1.5);
+    EXPECT_EQ(events[12].file, "out/state.json");
+    EXPECT_EQ(events[14].kind, Kind::WaitScene);
+    EXPECT_DOUBLE_EQ(events[14].timeout, ReplayEvent::kDefaultTimeout);
+    EXPECT_DOUBLE_EQ(events[15].timeout, 2.5);
+    EXPECT_EQ(events[16].kind, Kind::WaitButton);
+    EXPECT_EQ(events[17].kind, Kind::Quit);
 }
 
 TEST(ReplayParse, BadLinesNameFileLineAndFault) {
@@ -91,6 +100,30 @@ TEST(ReplayParse, BadLinesNameFileLineAndFault) {
 
 TEST(ReplayParse, MissingFileIsAReplayError) {
     EXPECT_THROW(stage::LoadReplay("/nonexistent/none.replay"), stage::ReplayError);
+}
+
+// A folder would play as an empty replay, a pipe or a device would block or never end.
+TEST(ReplayParse, WhatIsNotAPlainFileIsRefused) {
+    testing_support::TempDir dir("replay");
+    const auto fifo = dir.path() / "pipe.replay";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string file, says;
+    } cases[] = {
+        {dir.path().string(), ":0: is a folder, not a replay file"},
+        {fifo.string(), ":0: is a pipe, not a replay file"},
+        {"/dev/zero", "/dev/zero:0: is a device or other special file"},
+        {"/nonexistent/none.replay", "/nonexistent/none.replay:0: no such replay file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            stage::LoadReplay(c.file);
+            ADD_FAILURE() << "no error";
+        } catch (const stage::ReplayError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
 }
 
 // ---- player ----------------------------------------------------------------------
@@ -214,6 +247,23 @@ TEST_F(ReplayPlayerTest, RawDownMoveUpAndHold) {
     EXPECT_NEAR(probe().ends[1].time - probe().begins[1].time, 0.5 + stage::Runner::kStep, 1.5 * stage::Runner::kStep);
 }
 
+// A press that stays down: it glides to another object, waits may pass while it is held,
+// and only `up` lets go, where the glide ended.
+TEST_F(ReplayPlayerTest, PressObjectStaysDownThroughAGlideAndAWaitUntilUp) {
+    // Times count from the start: pressed at 0.2 s, there at 0.7 s, the wait holds at 1 s.
+    auto act = play("0.2 press-object box\n0 move-to-object target 0.5\n1 dump held.json\n"
+                    "wait-visible target 1\n0.3 up\n");
+    ASSERT_FALSE(act.failure) << *act.failure;
+    ASSERT_EQ(probe().begins.size(), 1u);
+    ASSERT_EQ(probe().ends.size(), 1u);
+    EXPECT_NEAR(probe().begins[0].at.x, 2, 1e-3);
+    EXPECT_NEAR(probe().ends[0].at.x, -3, 1e-3);
+    EXPECT_NEAR(probe().ends[0].at.y, -2, 1e-3);
+    EXPECT_NEAR(probe().ends[0].time - probe().begins[0].time, 1.1, 2.5 * stage::Runner::kStep);
+    for (size_t i = 1; i < probe().path.size(); ++i) EXPECT_LE(probe().path[i].x, probe().path[i - 1].x + 1e-4);
+    EXPECT_EQ(act.dumps.size(), 1u);
+}
+
 TEST_F(ReplayPlayerTest, TimesCountFromTheLastWaitThatHeld) {
     // The scene changes at 1 s; the tap comes 0.5 s after the wait saw it.
     stage().requestLoad(1);
@@ -262,6 +312,10 @@ TEST_F(ReplayPlayerTest, BackIsHeldForItsLengthAndCapturesComeInOrder) {
 TEST(Json, QuoteEscapesWhatJsonNeeds) {
     EXPECT_EQ(stage::JsonQuote("a\"b\\c\n\t\x01"), "\"a\\\"b\\\\c\\n\\t\\u0001\"");
     EXPECT_EQ(stage::JsonQuote("crème"), "\"crème\"");
+    EXPECT_EQ(stage::JsonQuote("\xf0\x9f\x8d\xac sweet"), "\"\xf0\x9f\x8d\xac sweet\"");
+    // Bytes that are no UTF-8 (a stray one, a cut-off, an overlong, a surrogate) become U+FFFD.
+    EXPECT_EQ(stage::JsonQuote("a\xff" "b\xc3"), "\"a\\ufffdb\\ufffd\"");
+    EXPECT_EQ(stage::JsonQuote("\xc0\xaf" "\xed\xa0\x80"), "\"\\ufffd\\ufffd\\ufffd\\ufffd\\ufffd\"");
     EXPECT_EQ(stage::JsonNumber(std::nan("")), "null");
     EXPECT_EQ(stage::JsonNumber(-0.0), "0");
     EXPECT_EQ(stage::JsonNumber(0.25), "0.25");
@@ -278,13 +332,31 @@ TEST_F(ReplayPlayerTest, DumpShowsSceneObjectsPartsAndSettings) {
     stage().log().info("a line of the log");
     const std::string dump = stage::DumpState(stage());
     stage::SetGameManagerJson({});
-    for (const char* part : {R"("scene":{"index":0,"name":"one"})", R"("name":"box")", R"("position":[2,1,0])",
-                             R"("button":null)", R"("button":false)", R"("collider":true)",
-                             R"("soundPlaying":null)", R"("soundPlaying":true)", R"("particlesPlaying":null)",
-                             R"("class":"Probe")", R"("kept":[])", R"("sounds":1)", R"("ObjectToFind":"lock \"3\"")",
-                             R"("gameManager":{"eye":null})", R"("timeScale":1)", R"("masterVolume":0)",
-                             R"("a line of the log")"})
+    for (const char* part :
+         {R"("scene":{"index":0,"name":"one"})", R"("name":"box")", R"("position":[2,1,0])",
+          R"("bounds":[1.5,0.5,2.5,1.5])", R"("bounds":[-3.5,-2.5,-2.5,-1.5])", R"("button":null)",
+          R"("button":false)", R"("collider":true)", R"("soundPlaying":null)", R"("soundPlaying":true)",
+          R"("particlesPlaying":null)", R"("class":"Probe")", R"("kept":[])", R"("sounds":1)",
+          R"("ObjectToFind":"lock \"3\"")", R"("gameManager":{"eye":null})", R"("timeScale":1)",
+          R"("masterVolume":0)", R"("a line of the log")"})
         EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
+}
+
+// A line written every frame for minutes (a held drag) keeps only the recent window in
+// memory and in dumps; the sinks (stderr, the log file) still get every line.
+TEST_F(ReplayPlayerTest, TheLogKeepsARecentWindowWhileItsSinksGetEveryLine) {
+    size_t streamed = 0;
+    stage().log().addSink([&](stage::Logger::Level, std::string_view) { ++streamed; });
+    const size_t n = 3 * stage::Logger::kRecentLines;
+    for (size_t i = 0; i < n; ++i) stage().log().info("in drage " + std::to_string(i));
+    EXPECT_EQ(streamed, n);
+    const auto& kept = stage().log().lines();
+    ASSERT_EQ(kept.size(), stage::Logger::kRecentLines);
+    EXPECT_EQ(kept.front().text, "in drage " + std::to_string(n - stage::Logger::kRecentLines));
+    EXPECT_EQ(kept.back().text, "in drage " + std::to_string(n - 1));
+    const std::string dump = stage::DumpState(stage());
+    EXPECT_EQ(dump.find("\"in drage 0\""), std::string::npos);
+    EXPECT_NE(dump.find("\"in drage " + std::to_string(n - 1) + "\""), std::string::npos);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -226,6 +228,7 @@ struct DamageCase {
     const char* name;
     std::function<void(const fs::path& dir, const fs::path& file)> spoil;
     const char* reasonFragment;  // part of the reason the log line gives
+    const char* says = "is damaged";
 };
 
 }  // namespace
@@ -264,16 +267,20 @@ TEST(SqliteSettings, DamagedFileIsSetAsideReportedOnceAndDefaultsFollow) {
              sqlite3_close(db);
          },
          ""},
-        {"a folder in its place",
-         [](const fs::path&, const fs::path& file) { fs::create_directory(file); }, ""},
+        {"a folder in its place", [](const fs::path&, const fs::path& file) { fs::create_directory(file); }, "",
+         "is a folder, not a settings file"},
+        // Opening a pipe waits for a writer that never comes.
+        {"a pipe in its place", [](const fs::path&, const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
+         "", "is a pipe, not a settings file"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         TempDir dir("settings");
         const fs::path file = dir.path() / "settings.db";
         c.spoil(dir.path(), file);
-        const bool wasFolder = fs::is_directory(file);
-        const std::string before = wasFolder ? "" : readBytes(file);
+        const fs::file_type typeBefore = fs::status(file).type();
+        const bool regular = typeBefore == fs::file_type::regular;
+        const std::string before = regular ? readBytes(file) : "";
         writeBytes(dir.path() / "settings.db-wal", "leftover journal");
 
         Logger log;
@@ -289,15 +296,15 @@ TEST(SqliteSettings, DamagedFileIsSetAsideReportedOnceAndDefaultsFollow) {
         const std::string& line = log.lines().at(0).text;
         auto aside = damagedCopies(dir.path());
         ASSERT_EQ(aside.size(), 1u) << line;
-        EXPECT_NE(line.find("\"" + file.string() + "\" is damaged"), std::string::npos) << line;
+        EXPECT_NE(line.find("\"" + file.string() + "\" " + c.says), std::string::npos) << line;
         EXPECT_NE(line.find("kept as \"" + aside[0].string() + "\""), std::string::npos) << line;
         EXPECT_NE(line.find(c.reasonFragment), std::string::npos) << line;
         EXPECT_NE(line.find("starting with defaults"), std::string::npos) << line;
         EXPECT_EQ(line.find('\n'), std::string::npos) << "one line, even for a long integrity report";
 
         // Nothing is lost: the old bytes and their journal sit beside the new file.
-        EXPECT_EQ(fs::is_directory(aside[0]), wasFolder);
-        if (!wasFolder) {
+        EXPECT_EQ(fs::status(aside[0]).type(), typeBefore);
+        if (regular) {
             EXPECT_EQ(readBytes(aside[0]), before);
         }
         EXPECT_EQ(readBytes(fs::path(aside[0].string() + "-wal")), "leftover journal");
@@ -341,6 +348,167 @@ TEST(SqliteSettings, UnusableFolderFallsBackToMemory) {
     EXPECT_EQ(store->getString("sounds"), "");
     EXPECT_EQ(store->all().size(), 2u);
     EXPECT_EQ(readBytes(dir.path() / "blocked"), "a file, not a folder");
+}
+
+namespace {
+
+sqlite3* rawOpen(const fs::path& file) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    return db;
+}
+
+void exec(sqlite3* db, const std::string& sql) {
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "") << " in " << sql;
+    sqlite3_free(err);
+}
+
+}  // namespace
+
+// A start killed in the middle of a transaction leaves a hot journal beside the file:
+// the next start rolls it back, keeps what was committed and goes on saving.
+TEST(SqliteSettings, HotJournalIsRolledBackAndCommittedValuesKept) {
+    TempDir dir("settings");
+    const fs::path live = dir.path() / "live.db", file = dir.path() / "settings.db";
+    sqlite3* db = rawOpen(live);
+    exec(db, "PRAGMA journal_mode=DELETE");
+    exec(db, "PRAGMA cache_size=1");  // spill the half-made changes into the file itself
+    exec(db, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN ('int', "
+             "'text')), int_value INTEGER, text_value TEXT)");
+    exec(db, "INSERT INTO settings VALUES ('RateUs', 'int', 1, NULL), ('ObjectToFind', 'text', NULL, 'lock2')");
+    exec(db, "BEGIN");
+    for (int i = 0; i < 300; ++i)
+        exec(db, "INSERT INTO settings VALUES ('half" + std::to_string(i) + "', 'text', NULL, '" +
+                     std::string(500, 'h') + "')");
+    exec(db, "UPDATE settings SET int_value = 7 WHERE key = 'RateUs'");
+    // What a kill leaves: the file with changed pages and the journal that undoes them.
+    fs::copy_file(live, file);
+    fs::copy_file(fs::path(live.string() + "-journal"), fs::path(file.string() + "-journal"));
+    exec(db, "ROLLBACK");
+    sqlite3_close(db);
+    ASSERT_GT(fs::file_size(file.string() + "-journal"), 0u);
+
+    Logger log;
+    {
+        auto store = SqliteSettings::open(dir.path(), log);
+        EXPECT_EQ(store->getInt("RateUs"), 1);
+        EXPECT_EQ(store->getString("ObjectToFind"), "lock2");
+        EXPECT_EQ(store->getString("half0"), "");
+        store->setInt("sounds", 1);
+    }
+    EXPECT_EQ(errorLines(log), 0u) << log.lines().at(0).text;
+    EXPECT_TRUE(damagedCopies(dir.path()).empty());
+    auto again = SqliteSettings::open(dir.path(), log);
+    EXPECT_EQ(again->getInt("sounds"), 1) << "the store saves again";
+    EXPECT_EQ(again->getInt("RateUs"), 1);
+}
+
+// A healthy store in a folder or file that cannot be written: what was saved is read,
+// one line says that changes will not be kept, and the run goes on in memory.
+TEST(SqliteSettings, ReadOnlyStoreIsReadAndSaysChangesWillNotBeKept) {
+    const struct {
+        const char* what;
+        mode_t folder, file;
+    } cases[] = {{"read-only folder", 0555, 0666}, {"read-only file", 0777, 0444}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir("settings");
+        const fs::path data = dir.path() / "data";
+        {
+            Logger log;
+            auto store = SqliteSettings::open(data, log);
+            store->setInt("RateUs", 1);
+            store->setString("ObjectToFind", "lock4");
+        }
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        ASSERT_EQ(chmod((data / "settings.db").c_str(), c.file), 0);
+        ASSERT_EQ(chmod(data.c_str(), c.folder), 0);
+        const std::string before = readBytes(data / "settings.db");
+
+        // Root writes anywhere: the look at the store is taken as another user.
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (getuid() == 0 && setuid(65534) != 0) _exit(10);
+            Logger log;
+            auto store = SqliteSettings::open(data, log);
+            if (store->getInt("RateUs") != 1 || store->getString("ObjectToFind") != "lock4") _exit(11);
+            store->setInt("RateUs", 5);
+            store->setInt("sounds", 0);
+            if (store->getInt("RateUs") != 5) _exit(12);
+            if (errorLines(log) != 1 || !log.contains("changes will not be kept") ||
+                !log.contains((data / "settings.db").string()))
+                _exit(13);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no other user; 11: values not read; 12: changes not kept in "
+                                             "memory; 13: not one line saying so";
+        chmod(data.c_str(), 0755);
+        EXPECT_EQ(readBytes(data / "settings.db"), before);
+    }
+}
+
+// Another copy of the game holds the write lock: writes return at once, are kept and
+// reach the file once the lock is free; nothing written before is lost.
+TEST(SqliteSettings, LockedStoreKeepsWritesAndMakesThemLater) {
+    TempDir dir("settings");
+    Logger log;
+    auto store = SqliteSettings::open(dir.path(), log);
+    store->setInt("RateUs", 1);
+
+    sqlite3* other = rawOpen(store->file());
+    exec(other, "BEGIN IMMEDIATE");
+    store->setInt("ratecount", 2);
+    store->setString("ObjectToFind", "lock1");
+    EXPECT_EQ(store->getInt("ratecount"), 2) << "the game sees its own change at once";
+    EXPECT_FALSE(store->flush());
+    exec(other, "COMMIT");
+
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(errorLines(log), 0u) << "a busy store is no fault to report: " << log.lines().at(0).text;
+    sqlite3_close(other);
+    store.reset();
+    auto again = SqliteSettings::open(dir.path(), log);
+    EXPECT_EQ(again->getInt("RateUs"), 1);
+    EXPECT_EQ(again->getInt("ratecount"), 2);
+    EXPECT_EQ(again->getString("ObjectToFind"), "lock1");
+}
+
+// Two copies of the game on one data folder both go on working and both save.
+TEST(SqliteSettings, SecondCopyOfTheGameWorksOn) {
+    TempDir dir("settings");
+    Logger log;
+    auto first = SqliteSettings::open(dir.path(), log);
+    auto second = SqliteSettings::open(dir.path(), log);
+    for (int i = 0; i < 20; ++i) {
+        first->setInt("a" + std::to_string(i), i);
+        second->setInt("b" + std::to_string(i), i);
+    }
+    EXPECT_TRUE(first->flush());
+    EXPECT_TRUE(second->flush());
+    first.reset();
+    second.reset();
+    auto again = SqliteSettings::open(dir.path(), log);
+    EXPECT_EQ(again->all().size(), 40u);
+    EXPECT_EQ(errorLines(log), 0u);
+}
+
+// A tampered value beyond the integer range reads as the nearest integer, not wrapped.
+TEST(SqliteSettings, TamperedHugeIntegersAreClamped) {
+    TempDir dir("settings");
+    Logger log;
+    SqliteSettings::open(dir.path(), log)->setInt("ratecount", 1);
+    sqlite3* db = rawOpen(dir.path() / "settings.db");
+    exec(db, "UPDATE settings SET int_value = 1099511627776 WHERE key = 'ratecount'");
+    exec(db, "INSERT INTO settings VALUES ('RateUs', 'int', -1099511627776, NULL)");
+    sqlite3_close(db);
+    auto store = SqliteSettings::open(dir.path(), log);
+    EXPECT_EQ(store->getInt("ratecount"), INT_MAX);
+    EXPECT_EQ(store->getInt("RateUs"), INT_MIN);
 }
 
 TEST(Logger, KeepsLinesInOrderAndPassesThemToSinks) {

@@ -7,10 +7,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 
 #include "stage/sdl/audio.h"
 #include "stage/sdl/painter.h"
 #include "stage/sdl/platform.h"
+#include "stage/sdl/raster.h"
 
 #ifndef SWEETLAB_FONT
 #define SWEETLAB_FONT ""
@@ -105,6 +107,7 @@ public:
             log_.error(std::string("sdl: cannot start video: ") + SDL_GetError());
             return false;
         }
+        if (!options_.headless && !displayFound()) return false;
         IMG_Init(IMG_INIT_PNG);
         if (!TTF_WasInit() && TTF_Init() != 0) log_.error(std::string("sdl: no text: ") + TTF_GetError());
 
@@ -148,11 +151,61 @@ public:
 
     SystemServices& services() override { return services_; }
 
+    // Without a display SDL falls back to a driver that draws nowhere: a window run would
+    // go on for ever unseen. A driver the caller chose by name is taken as it is.
+    bool displayFound() {
+        const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool nowhere =
+            !driver || std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy";
+        if (!nowhere || (chosen && *chosen)) return true;
+        log_.error("sdl: no display to open a window on; run with --headless to play without one");
+        return false;
+    }
+
+    // Every press and release gets a frame of its own, in order: a tap whose down and up
+    // arrive between two frames would otherwise cancel out and never reach the game. A
+    // frame that waits in the queue takes what follows it until the next edge.
     bool pollInput(InputFrame& frame) override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-            case SDL_QUIT: closed_ = true; break;
+            readEvent(e);
+            const InputFrame now = current();
+            const InputFrame& tail = queued_.empty() ? handedOut_ : queued_.back().frame;
+            const bool edge = now.pointerDown != tail.pointerDown || now.backDown != tail.backDown;
+            const bool moved = now.pointer.x != tail.pointer.x || now.pointer.y != tail.pointer.y;
+            // A press keeps the place it went down: a move after it waits a frame.
+            if (edge || (!queued_.empty() && queued_.back().edge && moved))
+                queued_.push_back({now, edge});
+            else if (!queued_.empty())
+                queued_.back().frame = now;
+        }
+        if (queued_.empty()) {
+            handedOut_ = current();
+        } else {
+            handedOut_ = queued_.front().frame;
+            queued_.pop_front();
+        }
+        frame = handedOut_;
+        frame.wheel = wheel_;
+        wheel_ = 0;
+        return !closed_;
+    }
+
+    InputFrame current() const {
+        InputFrame f;
+        f.backDown = backKeys_ != 0;
+        f.pointerDown = mouseDown_ || finger_;
+        f.pointer = pointer_;
+        f.touches = finger_ ? std::max(touches_, 1) : (mouseDown_ ? 1 : 0);
+        return f;
+    }
+
+    void readEvent(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                closed_ = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
                 noteWindow(e.window.event);
@@ -178,6 +231,10 @@ public:
                 mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
                 pointer_ = fromWindow(e.button.x, e.button.y);
                 break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                wheel_ += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+                break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || finger_) break;
                 pointer_ = fromWindow(e.motion.x, e.motion.y);
@@ -191,7 +248,8 @@ public:
                 }
                 break;
             case SDL_FINGERMOTION:
-                if (finger_ && e.tfinger.fingerId == fingerId_) pointer_ = fromNormalized(e.tfinger.x, e.tfinger.y);
+                if (finger_ && e.tfinger.fingerId == fingerId_)
+                    pointer_ = fromNormalized(e.tfinger.x, e.tfinger.y);
                 break;
             case SDL_FINGERUP:
                 touches_ = touches_ > 0 ? touches_ - 1 : 0;
@@ -200,17 +258,13 @@ public:
                     pointer_ = fromNormalized(e.tfinger.x, e.tfinger.y);
                 }
                 break;
-            default: break;
-            }
+            default:
+                break;
         }
-        frame.backDown = backKeys_ != 0;
-        frame.pointerDown = mouseDown_ || finger_;
-        frame.pointer = pointer_;
-        frame.touches = finger_ ? std::max(touches_, 1) : (mouseDown_ ? 1 : 0);
-        return !closed_;
     }
 
     void waitForEvent(double seconds) override {
+        if (!queued_.empty()) return;  // the next frame is already waiting
         const int ms = seconds <= 0 ? 0 : int(std::min(seconds * 1000, 3.6e6));
         SDL_WaitEventTimeout(nullptr, ms);  // null: the event stays queued for pollInput
     }
@@ -237,7 +291,9 @@ public:
         if (ok) {
             std::error_code ec;
             if (png.has_parent_path()) std::filesystem::create_directories(png.parent_path(), ec);
-            ok = IMG_SavePNG(shot, png.string().c_str()) == 0;
+            std::string why;
+            ok = savePng(shot, png, &why);
+            if (!ok) SDL_SetError("%s", why.c_str());
         }
         if (!ok) log_.error("sdl: screenshot " + png.string() + ": " + SDL_GetError());
         if (shot) SDL_FreeSurface(shot);
@@ -253,7 +309,9 @@ public:
         return {float(w), float(h)};
     }
 
+    // Asking which renderer draws makes it, as a frame drawn would.
     BackendStats stats() const override {
+        if (!renderer_) const_cast<SdlBackend*>(this)->openDrawing();
         BackendStats s = painter_ ? painter_->stats() : BackendStats{};
         s.renderer = rendererName_;
         return s;
@@ -325,11 +383,18 @@ private:
     std::unique_ptr<Painter> painter_;
     std::unique_ptr<Audio> audio_;
     unsigned backKeys_ = 0;
+    float wheel_ = 0;  // wheel notches since the last frame handed out
     bool mouseDown_ = false, finger_ = false, closed_ = false;
     bool hidden_ = false, background_ = false, drawingFailed_ = false;
     SDL_FingerID fingerId_ = 0;
     int touches_ = 0;
     Vec2 pointer_;
+    struct Queued {
+        InputFrame frame;
+        bool edge = false;
+    };
+    std::deque<Queued> queued_;  // frames read but not yet handed out
+    InputFrame handedOut_;
 };
 
 void SdlServices::Quit() { backend_.requestClose(); }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "stage/scroll.h"
 #include "stage/sdl/raster.h"
 
 namespace stage::sdl {
@@ -19,13 +20,6 @@ uint8_t byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 2
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 }  // namespace
-
-struct Painter::Item {
-    enum class Kind { Sprite, Image, Particles, Text } kind;  // also the order within one object
-    ObjectId id;
-    int rank = 0, order = 0, tree = 0;
-    friend bool operator==(const Item&, const Item&) = default;
-};
 
 Painter::Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
                  std::filesystem::path cacheDir, std::string fontPath, uint64_t textureBudget)
@@ -49,6 +43,7 @@ void Painter::dropTextures() {
     if (dot_) SDL_DestroyTexture(dot_);
     texts_.clear();
     dot_ = nullptr;
+    dropGroupTextures();
 }
 
 void Painter::reportOnce(const std::string& line) {
@@ -57,27 +52,38 @@ void Painter::reportOnce(const std::string& line) {
 
 // ---- what is drawn, in which order ----
 
-// Walks the tree as the stage orders it, skipping switched-off branches whole.
-void Painter::collectTree(const Stage& stage, ObjectId id, int& tree) {
+// Walks the tree as the stage orders it, skipping switched-off branches whole. Below an
+// object with a mask everything belongs to its group; below its holes object, to the cut.
+void Painter::collectTree(const Stage& stage, ObjectId id, int& tree, Grouping in) {
     const Object* o = stage.object(id);
     if (!o) return;
     ++tree;
     if (!o->activeSelf) return;
-    collect(*o, stage, tree);
-    for (ObjectId child : o->children) collectTree(stage, child, tree);
+    if (in.group < 0 && o->mask && o->mask->on) {
+        in.group = int(groups_.size());
+        in.holes = MaskHoles(stage, id);
+        groups_.push_back(id);
+    }
+    if (in.group >= 0 && id == in.holes) in.hole = true;
+    collect(*o, stage, tree, in);
+    for (ObjectId child : o->children) collectTree(stage, child, tree, in);
 }
 
-void Painter::collect(const Object& o, const Stage& stage, int tree) {
+void Painter::collect(const Object& o, const Stage& stage, int tree, Grouping in) {
     using Kind = Item::Kind;
     const ObjectId id = o.id;
     if (o.sprite && o.sprite->drawn && !o.sprite->asset.empty())
-        collected_.push_back({Kind::Sprite, id, stage.layerRank(o.sprite->layer), o.sprite->order, tree});
+        collected_.push_back(
+            {Kind::Sprite, id, stage.layerRank(o.sprite->layer), o.sprite->order, tree, in.group, in.hole});
     if (o.image && o.image->drawn && !o.image->asset.empty())
-        collected_.push_back({Kind::Image, id, stage.layerRank(o.image->layer), o.image->order, tree});
+        collected_.push_back(
+            {Kind::Image, id, stage.layerRank(o.image->layer), o.image->order, tree, in.group, in.hole});
     if (o.particles && !o.particles->particles.empty())
-        collected_.push_back({Kind::Particles, id, stage.layerRank(o.particles->layer), o.particles->order, tree});
+        collected_.push_back({Kind::Particles, id, stage.layerRank(o.particles->layer), o.particles->order,
+                              tree, in.group, in.hole});
     if (o.text && !o.text->text.empty())
-        collected_.push_back({Kind::Text, id, stage.layerRank(o.text->layer), o.text->order, tree});
+        collected_.push_back(
+            {Kind::Text, id, stage.layerRank(o.text->layer), o.text->order, tree, in.group, in.hole});
 }
 
 // Layer, then order, then tree order; the kind settles the parts of one object in the
@@ -102,9 +108,10 @@ void Painter::draw(const Stage& stage) {
 
     std::swap(collected_, lastCollected_);
     collected_.clear();
+    groups_.clear();
     int tree = 0;
     for (const auto* roots : {&stage.sceneRootList(), &stage.keptRootList()})
-        for (ObjectId id : *roots) collectTree(stage, id, tree);
+        for (ObjectId id : *roots) collectTree(stage, id, tree, {});
     sortDrawList();
 
     int w = 0, h = 0;
@@ -116,14 +123,23 @@ void Painter::draw(const Stage& stage) {
     stageCamera_ = int(size.x) == w && int(size.y) == h;
     output_ = {float(w), float(h)};
     pixelsPerUnit_ = pixelsPerUnit;
+    std::optional<SDL_Rect> clipped;  // the clip rectangle set on the renderer now
+    groupDrawn_.assign(groups_.size(), false);
     for (const Item& item : drawList_) {
-        switch (item.kind) {
-        case Item::Kind::Sprite:
-        case Item::Kind::Image: drawPicture(stage, item, pixelsPerUnit); break;
-        case Item::Kind::Particles: drawParticles(stage, item, pixelsPerUnit); break;
-        case Item::Kind::Text: drawText(stage, item, pixelsPerUnit); break;
+        if (item.group < 0) {
+            if (clipTo(stage, item, clipped)) drawItem(stage, item);
+        } else if (!groupDrawn_[size_t(item.group)]) {
+            // The whole group, at the place of its lowest member.
+            groupDrawn_[size_t(item.group)] = true;
+            if (clipped) {
+                SDL_RenderSetClipRect(renderer_, nullptr);
+                clipped.reset();
+            }
+            drawGroup(stage, item.group);
         }
     }
+
+    if (clipped) SDL_RenderSetClipRect(renderer_, nullptr);
 
     // Labels not shown for a while go, so a counting label does not pile up textures.
     if (texts_.size() > 256) {
@@ -138,12 +154,49 @@ void Painter::draw(const Stage& stage) {
     }
 }
 
+void Painter::drawItem(const Stage& stage, const Item& item) {
+    switch (item.kind) {
+        case Item::Kind::Sprite:
+        case Item::Kind::Image:
+            drawPicture(stage, item, pixelsPerUnit_);
+            break;
+        case Item::Kind::Particles:
+            drawParticles(stage, item, pixelsPerUnit_);
+            break;
+        case Item::Kind::Text:
+            drawText(stage, item, pixelsPerUnit_);
+            break;
+    }
+}
+
 SDL_FPoint Painter::toScreen(const Stage& stage, Vec3 p) const {
     if (stageCamera_) {
         const Vec2 s = stage.worldToScreen(p);
         return {s.x, s.y};
     }
     return {output_.x / 2 + p.x * pixelsPerUnit_, output_.y / 2 - p.y * pixelsPerUnit_};
+}
+
+// What stands in a scroll area is drawn only inside its view; false when nothing of
+// the item can show. Sets the renderer's clip only when it changes, so batches survive.
+bool Painter::clipTo(const Stage& stage, const Item& item, std::optional<SDL_Rect>& current) {
+    const auto box = ScrollClip(stage, item.id);
+    std::optional<SDL_Rect> want;
+    if (box) {
+        if (item.kind != Item::Kind::Particles && ScrolledOutOfView(stage, item.id)) return false;
+        const SDL_FPoint a = toScreen(stage, {box->minX, box->maxY, 0}), b = toScreen(stage, {box->maxX, box->minY, 0});
+        const int x0 = int(std::floor(a.x)), y0 = int(std::floor(a.y));
+        want = SDL_Rect{x0, y0, int(std::ceil(b.x)) - x0, int(std::ceil(b.y)) - y0};
+        if (want->w <= 0 || want->h <= 0) return false;
+    }
+    const bool same = want.has_value() == current.has_value() &&
+                      (!want || (want->x == current->x && want->y == current->y && want->w == current->w &&
+                                 want->h == current->h));
+    if (!same) {
+        SDL_RenderSetClipRect(renderer_, want ? &*want : nullptr);
+        current = want;
+    }
+    return true;
 }
 
 // ---- sprites and interface images ----
@@ -176,6 +229,12 @@ void Painter::drawPicture(const Stage& stage, const Item& item, float pixelsPerU
     const float w = picked.size.x * std::abs(scale.x) * pixelsPerUnit;
     const float h = picked.size.y * std::abs(scale.y) * pixelsPerUnit;
     if (w < 0.5f || h < 0.5f) return;
+    if (tooBigToDraw(w, h, output_)) {
+        reportOnce("content: scene \"" + stage.sceneName() + "\": object \"" + o.name + "\" would be drawn " +
+                   std::to_string(long(w)) + " x " + std::to_string(long(h)) + " px, more than " +
+                   std::to_string(kMaxDrawnScreens) + " screens; not drawn");
+        return;
+    }
     const Sprite* s = textures_.use(picked.entry, std::max(w, h));
     if (!s) return;
 
@@ -183,8 +242,6 @@ void Painter::drawPicture(const Stage& stage, const Item& item, float pixelsPerU
     const float own = isSprite || !o.sprite ? stage.worldAlpha(item.id) : o.image->alpha;
     const float alpha = own * tint.a;
     if (alpha <= 0) return;
-    SDL_SetTextureColorMod(s->texture, byte(tint.r), byte(tint.g), byte(tint.b));
-    TextureCache::prepare(*s, byte(alpha));
 
     const bool mirrorX = flipX != (scale.x < 0);
     const bool mirrorY = scale.y < 0;
@@ -195,8 +252,13 @@ void Painter::drawPicture(const Stage& stage, const Item& item, float pixelsPerU
     const int flip = (mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (mirrorY ? SDL_FLIP_VERTICAL : 0);
     const float angle = -stage.worldRotation(item.id);
     // Most pictures stand upright: the plain copy skips the rotation maths.
-    if (angle == 0 && flip == 0) SDL_RenderCopyF(renderer_, s->texture, nullptr, &dst);
-    else SDL_RenderCopyExF(renderer_, s->texture, nullptr, &dst, angle, &centre, SDL_RendererFlip(flip));
+    blit({s->texture,
+          {byte(tint.r), byte(tint.g), byte(tint.b), byte(alpha)},
+          {dst.x, dst.y, dst.w, dst.h},
+          angle,
+          {centre.x, centre.y},
+          flip,
+          s->opaque});
 }
 
 const Painter::Sprite* Painter::sprite(const std::string& asset, float pixelsWanted) {
@@ -284,15 +346,16 @@ void Painter::drawParticles(const Stage& stage, const Item& item, float pixelsPe
             tex = softDot();
         }
         if (!tex) continue;
-        SDL_SetTextureColorMod(tex, byte(lerp(e.startColor.r, e.endColor.r, t)),
-                               byte(lerp(e.startColor.g, e.endColor.g, t)),
-                               byte(lerp(e.startColor.b, e.endColor.b, t)));
-        if (lastSprite && tex == lastSprite->texture) TextureCache::prepare(*lastSprite, byte(alpha));
-        else SDL_SetTextureAlphaMod(tex, byte(alpha));
         const SDL_FPoint at = toScreen(stage, {p.pos.x, p.pos.y, 0});
         const SDL_FRect dst{at.x - w / 2, at.y - h / 2, w, h};
-        if (p.angle == 0) SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
-        else SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, -p.angle, nullptr, SDL_FLIP_NONE);
+        blit({tex,
+              {byte(lerp(e.startColor.r, e.endColor.r, t)), byte(lerp(e.startColor.g, e.endColor.g, t)),
+               byte(lerp(e.startColor.b, e.endColor.b, t)), byte(alpha)},
+              {dst.x, dst.y, dst.w, dst.h},
+              -p.angle,
+              {w / 2, h / 2},
+              0,
+              lastSprite && tex == lastSprite->texture && lastSprite->opaque});
     }
 }
 
@@ -344,12 +407,15 @@ void Painter::drawText(const Stage& stage, const Item& item, float pixelsPerUnit
     Text& t = it->second;
     t.lastUse = frame_;
     if (!t.texture) return;
-    SDL_SetTextureAlphaMod(t.texture, byte(label.color.a));
     // Labels stand centred on their object.
     const SDL_FPoint at = toScreen(stage, stage.worldPosition(item.id));
     const SDL_FRect dst{at.x - t.w / 2.0f, at.y - t.h / 2.0f, float(t.w), float(t.h)};
-    SDL_RenderCopyExF(renderer_, t.texture, nullptr, &dst, -stage.worldRotation(item.id), nullptr,
-                      SDL_FLIP_NONE);
+    blit({t.texture,
+          {255, 255, 255, byte(label.color.a)},
+          {dst.x, dst.y, dst.w, dst.h},
+          -stage.worldRotation(item.id),
+          {t.w / 2.0f, t.h / 2.0f},
+          0});
 }
 
 }  // namespace stage::sdl

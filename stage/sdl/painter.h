@@ -4,17 +4,20 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "stage/mask.h"
 #include "stage/sdl/backend.h"
 #include "stage/sdl/texture_cache.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_FPoint;
+struct SDL_Rect;
 struct _TTF_Font;
 
 namespace stage::sdl {
@@ -33,8 +36,49 @@ public:
     const BackendStats& stats() const { return stats_; }
     TextureFigures textures() const { return textures_.figures(); }
 
+    // The cost of a bite: the cut-out groups' pictures made again since the start.
+    uint64_t groupsComposed() const { return groupsComposed_; }
+
 private:
-    struct Item;
+    struct Item {
+        enum class Kind { Sprite, Image, Particles, Text } kind;  // also the order within one object
+        ObjectId id;
+        int rank = 0, order = 0, tree = 0;
+        int group = -1;     // the cut-out group it is drawn in, by its place in groups_; -1 none
+        bool hole = false;  // cuts into its group instead of being drawn
+        friend bool operator==(const Item&, const Item&) = default;
+    };
+    // One texture copy as the renderer gets it; a cut-out group keeps a fingerprint of these.
+    struct Blit {
+        SDL_Texture* texture = nullptr;
+        uint8_t mod[4]{255, 255, 255, 255};  // colour and alpha
+        struct {
+            float x, y, w, h;
+        } dst;
+        float angle = 0;
+        struct {
+            float x, y;
+        } centre;  // of the turn, from dst's corner
+        int flip = 0;
+        bool opaque = false;  // a picture that covers its box: no blending at full opacity
+    };
+    struct Grouping {
+        int group = -1;
+        ObjectId holes;
+        bool hole = false;
+    };
+    // A cut-out group's picture, kept while what it draws stays the same.
+    struct GroupCache {
+        ObjectId id;
+        uint64_t fingerprint = 0;
+        SDL_Texture* target = nullptr;  // the group drawn, holes cut (premultiplied)
+        SDL_Texture* holes = nullptr;   // software road: the holes alone
+        SDL_Texture* shown = nullptr;   // software road: the cut picture, uploaded
+        int w = 0, h = 0;               // of the targets
+        struct {
+            int x = 0, y = 0, w = 0, h = 0;
+        } box;  // of `shown` on the screen
+    };
     using Sprite = CachedTexture;
     struct Text { SDL_Texture* texture = nullptr; int w = 0, h = 0; uint64_t lastUse = 0; };
     using TextKey = std::tuple<std::string, int, uint32_t>;
@@ -48,9 +92,19 @@ private:
         TextureCache::Entry* entry = nullptr;
     };
 
-    void collectTree(const Stage& stage, ObjectId id, int& tree);
-    void collect(const Object& o, const Stage& stage, int tree);
+    void collectTree(const Stage& stage, ObjectId id, int& tree, Grouping in);
+    void collect(const Object& o, const Stage& stage, int tree, Grouping in);
+    void drawItem(const Stage& stage, const Item& item);
+    void blit(const Blit& b);
+    // Cut-out groups (painter_mask.cpp).
+    void drawGroup(const Stage& stage, int group);
+    void drawGroupMembers(const Stage& stage, int group, bool holes);
+    bool composeOnGpu(const Stage& stage, int group, GroupCache& cache);
+    bool composeOnCpu(const Stage& stage, int group, GroupCache& cache);
+    bool makeTargets(GroupCache& cache, bool software);
+    void dropGroupTextures();
     void sortDrawList();
+    bool clipTo(const Stage& stage, const Item& item, std::optional<SDL_Rect>& current);
     void drawPicture(const Stage& stage, const Item& item, float pixelsPerUnit);
     void drawText(const Stage& stage, const Item& item, float pixelsPerUnit);
     void drawParticles(const Stage& stage, const Item& item, float pixelsPerUnit);
@@ -80,6 +134,18 @@ private:
     std::vector<Item> collected_, lastCollected_, drawList_;
     std::vector<Picked> picked_[2];  // [0] sprites, [1] interface images; by object slot
     bool fontFailed_ = false;
+    // Cut-out groups of this frame, and how the blits of a group are being taken.
+    std::vector<ObjectId> groups_;
+    std::vector<bool> groupDrawn_;
+    std::vector<GroupCache> groupCaches_;
+    enum class BlitMode { Draw, Cut, Measure } blitMode_ = BlitMode::Draw;
+    uint64_t fingerprint_ = 0;
+    struct {
+        float x0, y0, x1, y1;
+    } measured_{};
+    int cutOnGpu_ = -1;  // -1 not yet tried; the software renderer refuses the cut blend
+    uint64_t groupsComposed_ = 0;
+    std::vector<uint32_t> readBack_;  // software road: the group and its holes, read back
 };
 
 }  // namespace stage::sdl

@@ -4,9 +4,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+
+#include "stage/assets.h"
 
 namespace stage::sdl {
 
@@ -32,7 +36,20 @@ SDL_Surface* rasteriseSvg(const std::filesystem::path& file, int width, int heig
         if (error) *error = "cannot read " + file.string();
         return nullptr;
     }
+    if (width <= 0 || height <= 0 || width > kMaxRasterSide || height > kMaxRasterSide) {
+        if (error) *error = file.string() + ": " + std::to_string(width) + " x " + std::to_string(height) +
+                            " px is no size to rasterise";
+        return nullptr;
+    }
+    if (std::string why = AssetCatalog::svgProblem(*bytes); !why.empty()) {
+        if (error) *error = file.string() + " " + why;
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+    if (!rw) {
+        if (error) *error = file.string() + ": " + SDL_GetError();
+        return nullptr;
+    }
     SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
     SDL_RWclose(rw);
     if (!surface) {
@@ -45,6 +62,45 @@ SDL_Surface* rasteriseSvg(const std::filesystem::path& file, int width, int heig
         surface = converted;
     }
     return surface;
+}
+
+namespace {
+
+// An SDL_RWops that appends what is written to a byte string.
+size_t appendTo(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* out = static_cast<std::string*>(rw->hidden.unknown.data1);
+    out->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+
+}  // namespace
+
+bool savePng(SDL_Surface* surface, const std::filesystem::path& file, std::string* error) {
+    std::string bytes;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->write = appendTo;
+    rw->close = [](SDL_RWops* self) {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    rw->hidden.unknown.data1 = &bytes;
+    if (IMG_SavePNG_RW(surface, rw, 1) != 0) {
+        if (error) *error = IMG_GetError();
+        return false;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+        if (error) *error = "cannot write " + file.string() + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
 }
 
 uint64_t contentHash(std::string_view bytes) {

@@ -302,9 +302,4 @@ void TextureCache::dropAll() {
     for (auto& [name, e] : entries_) release(e);
 }
 
-void TextureCache::prepare(const CachedTexture& t, uint8_t alpha) {
-    SDL_SetTextureAlphaMod(t.texture, alpha);
-    if (t.opaque) SDL_SetTextureBlendMode(t.texture, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-}
-
 }  // namespace stage::sdl

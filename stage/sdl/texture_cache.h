@@ -61,8 +61,6 @@ public:
     void dropAll();  // the renderer lost them; they are made again on use
     TextureFigures figures() const { return {count_, bytes_}; }
 
-    // Before a copy: opaque pictures skip blending while drawn at full opacity.
-    static void prepare(const CachedTexture& t, uint8_t alpha);
 
 private:
     class Writer;

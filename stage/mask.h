@@ -1,0 +1,24 @@
+// Cut-out groups: how a bite takes a piece out of a sweet. An object with a `mask` part
+// draws everything under it as one picture; the things under its `holes` child are not
+// drawn but cut out of that picture, so the table shows through where they stand. The
+// group is drawn where its lowest member would be. The painter (stage/sdl/painter_mask.cpp)
+// does the drawing; this file owns the part and the lookup of its holes.
+#pragma once
+
+#include <string>
+
+#include "stage/types.h"
+
+namespace stage {
+
+class Stage;
+
+struct CutMask {
+    std::string holes = "holes";  // path below the grouping object; its children cut
+    bool on = true;
+};
+
+// The object whose children cut into `group`'s picture; none when the path finds nothing.
+ObjectId MaskHoles(const Stage& stage, ObjectId group);
+
+}  // namespace stage

@@ -1,0 +1,234 @@
+// Cut-out groups on the screen. A group is drawn into a picture of its own and its holes
+// cut out of it; the picture is made again only when what the group draws changes, so a
+// frame without a bite costs one copy. The accelerated renderers cut with a blend that
+// takes colour and alpha away where a hole is drawn; the software renderer has no such
+// blend, so there the group and its holes are drawn apart, read back and cut on the CPU.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "stage/sdl/painter.h"
+
+namespace stage::sdl {
+
+namespace {
+
+// Where a hole is drawn, what was there goes: colour and alpha times (1 - hole alpha).
+SDL_BlendMode cutBlend() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                      SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+// The group's picture holds colour already multiplied by its alpha.
+SDL_BlendMode premultipliedBlend() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                      SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+template <class T>
+void mix(uint64_t& h, const T& v) {
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &v, sizeof(T));
+    for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+}
+
+constexpr uint64_t kFingerprintSeed = 14695981039346656037ull;
+
+}  // namespace
+
+void Painter::blit(const Blit& b) {
+    if (blitMode_ == BlitMode::Measure) {
+        mix(fingerprint_, b.texture);
+        mix(fingerprint_, b.mod);
+        mix(fingerprint_, b.dst);
+        mix(fingerprint_, b.angle);
+        mix(fingerprint_, b.flip);
+        float x0 = b.dst.x, y0 = b.dst.y, x1 = b.dst.x + b.dst.w, y1 = b.dst.y + b.dst.h;
+        if (b.angle != 0) {
+            // Turned about its centre point: somewhere within its diagonal of that point.
+            const float r = std::hypot(b.dst.w, b.dst.h);
+            const float cx = b.dst.x + b.centre.x, cy = b.dst.y + b.centre.y;
+            x0 = cx - r, y0 = cy - r, x1 = cx + r, y1 = cy + r;
+        }
+        measured_ = {std::min(measured_.x0, x0), std::min(measured_.y0, y0), std::max(measured_.x1, x1),
+                     std::max(measured_.y1, y1)};
+        return;
+    }
+    SDL_SetTextureColorMod(b.texture, b.mod[0], b.mod[1], b.mod[2]);
+    SDL_SetTextureAlphaMod(b.texture, b.mod[3]);
+    if (blitMode_ == BlitMode::Cut) SDL_SetTextureBlendMode(b.texture, cutBlend());
+    else if (b.opaque) SDL_SetTextureBlendMode(b.texture, b.mod[3] == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const SDL_FRect dst{b.dst.x, b.dst.y, b.dst.w, b.dst.h};
+    if (b.angle == 0 && b.flip == 0) {
+        SDL_RenderCopyF(renderer_, b.texture, nullptr, &dst);
+    } else {
+        const SDL_FPoint centre{b.centre.x, b.centre.y};
+        SDL_RenderCopyExF(renderer_, b.texture, nullptr, &dst, b.angle, &centre, SDL_RendererFlip(b.flip));
+    }
+    if (blitMode_ == BlitMode::Cut) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
+}
+
+void Painter::drawGroupMembers(const Stage& stage, int group, bool holes) {
+    for (const Item& item : drawList_)
+        if (item.group == group && item.hole == holes) drawItem(stage, item);
+}
+
+void Painter::drawGroup(const Stage& stage, int group) {
+    const ObjectId id = groups_[size_t(group)];
+    auto it = std::find_if(groupCaches_.begin(), groupCaches_.end(),
+                           [&](const GroupCache& c) { return c.id == id; });
+    if (it == groupCaches_.end()) {
+        // A slot whose group is gone is taken over; its textures are remade to size anyway.
+        it = std::find_if(groupCaches_.begin(), groupCaches_.end(), [&](const GroupCache& c) {
+            return std::find(groups_.begin(), groups_.end(), c.id) == groups_.end();
+        });
+        if (it == groupCaches_.end()) it = groupCaches_.insert(groupCaches_.end(), GroupCache{});
+        it->id = id;
+        it->fingerprint = 0;
+    }
+    GroupCache& cache = *it;
+
+    // What the group would draw, without drawing it.
+    blitMode_ = BlitMode::Measure;
+    fingerprint_ = kFingerprintSeed;
+    mix(fingerprint_, output_);
+    measured_ = {1e30f, 1e30f, -1e30f, -1e30f};
+    drawGroupMembers(stage, group, false);
+    const bool anyMember = measured_.x0 <= measured_.x1;
+    mix(fingerprint_, 'h');
+    const auto members = measured_;
+    drawGroupMembers(stage, group, true);
+    measured_ = members;  // holes outside every member change nothing that shows
+    blitMode_ = BlitMode::Draw;
+    if (!anyMember) return;
+
+    if (cutOnGpu_ < 0) {
+        // Tried once on a scratch target: the renderer either takes both blends or neither.
+        SDL_Texture* probe =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 4, 4);
+        cutOnGpu_ = probe && SDL_SetTextureBlendMode(probe, cutBlend()) == 0 &&
+                    SDL_SetTextureBlendMode(probe, premultipliedBlend()) == 0;
+        if (probe) SDL_DestroyTexture(probe);
+    }
+    if (cache.fingerprint != fingerprint_ || !cache.target) {
+        const bool made = cutOnGpu_ ? composeOnGpu(stage, group, cache) : composeOnCpu(stage, group, cache);
+        if (!made) {
+            // No picture of its own: the group is drawn as it is, without its holes.
+            reportOnce(std::string("render: cut-out groups drawn without holes: ") + SDL_GetError());
+            cache.fingerprint = 0;
+            drawGroupMembers(stage, group, false);
+            return;
+        }
+        cache.fingerprint = fingerprint_;
+        ++groupsComposed_;
+    }
+    if (cutOnGpu_) {
+        SDL_RenderCopy(renderer_, cache.target, nullptr, nullptr);
+    } else if (cache.shown && cache.box.w > 0) {
+        const SDL_Rect at{cache.box.x, cache.box.y, cache.box.w, cache.box.h};
+        SDL_RenderCopy(renderer_, cache.shown, nullptr, &at);
+    }
+}
+
+bool Painter::makeTargets(GroupCache& cache, bool software) {
+    const int w = int(output_.x), h = int(output_.y);
+    if (cache.target && (cache.w != w || cache.h != h)) {
+        SDL_DestroyTexture(cache.target);
+        if (cache.holes) SDL_DestroyTexture(cache.holes);
+        cache.target = cache.holes = nullptr;
+    }
+    cache.w = w;
+    cache.h = h;
+    if (!cache.target)
+        cache.target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (software && !cache.holes)
+        cache.holes = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    return cache.target && (!software || cache.holes);
+}
+
+bool Painter::composeOnGpu(const Stage& stage, int group, GroupCache& cache) {
+    if (!makeTargets(cache, false)) return false;
+    SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
+    if (SDL_SetRenderTarget(renderer_, cache.target) != 0) return false;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    drawGroupMembers(stage, group, false);
+    blitMode_ = BlitMode::Cut;
+    drawGroupMembers(stage, group, true);
+    blitMode_ = BlitMode::Draw;
+    SDL_SetRenderTarget(renderer_, screen);
+    return SDL_SetTextureBlendMode(cache.target, premultipliedBlend()) == 0;
+}
+
+bool Painter::composeOnCpu(const Stage& stage, int group, GroupCache& cache) {
+    if (!makeTargets(cache, true)) return false;
+    const int x0 = std::max(0, int(std::floor(measured_.x0))),
+              y0 = std::max(0, int(std::floor(measured_.y0)));
+    const int x1 = std::min(cache.w, int(std::ceil(measured_.x1))),
+              y1 = std::min(cache.h, int(std::ceil(measured_.y1)));
+    cache.box = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (cache.box.w == 0 || cache.box.h == 0) return true;  // all of it off the screen
+
+    SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
+    const SDL_Rect box{cache.box.x, cache.box.y, cache.box.w, cache.box.h};
+    const size_t count = size_t(box.w) * size_t(box.h);
+    readBack_.resize(count * 2);
+    uint32_t* picture = readBack_.data();
+    uint32_t* holes = readBack_.data() + count;
+    bool ok = true;
+    for (const bool drawingHoles : {false, true}) {
+        ok = ok && SDL_SetRenderTarget(renderer_, drawingHoles ? cache.holes : cache.target) == 0;
+        if (!ok) break;
+        // Only the group's box is read back, so only it needs clearing.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderFillRect(renderer_, &box);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        drawGroupMembers(stage, group, drawingHoles);
+        ok = SDL_RenderReadPixels(renderer_, &box, SDL_PIXELFORMAT_RGBA32, drawingHoles ? holes : picture,
+                                  box.w * 4) == 0;
+    }
+    SDL_SetRenderTarget(renderer_, screen);
+    if (!ok) return false;
+
+    // What was drawn is colour times alpha; the texture it goes to wants plain colour.
+    auto* px = reinterpret_cast<uint8_t*>(picture);
+    const auto* cut = reinterpret_cast<const uint8_t*>(holes);
+    for (size_t i = 0; i < count; ++i, px += 4, cut += 4) {
+        const unsigned a = px[3];
+        const unsigned kept = a * (255u - cut[3]) / 255u;
+        if (kept == 0) {
+            std::memset(px, 0, 4);
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) px[c] = uint8_t(std::min(255u, (px[c] * 255u + a / 2) / a));
+        px[3] = uint8_t(kept);
+    }
+
+    int w = 0, h = 0;
+    if (cache.shown) SDL_QueryTexture(cache.shown, nullptr, nullptr, &w, &h);
+    if (cache.shown && (w != box.w || h != box.h)) {
+        SDL_DestroyTexture(cache.shown);
+        cache.shown = nullptr;
+    }
+    if (!cache.shown) {
+        cache.shown =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, box.w, box.h);
+        if (!cache.shown) return false;
+        SDL_SetTextureBlendMode(cache.shown, SDL_BLENDMODE_BLEND);
+    }
+    return SDL_UpdateTexture(cache.shown, nullptr, picture, box.w * 4) == 0;
+}
+
+void Painter::dropGroupTextures() {
+    for (GroupCache& c : groupCaches_)
+        for (SDL_Texture* t : {c.target, c.holes, c.shown})
+            if (t) SDL_DestroyTexture(t);
+    groupCaches_.clear();
+}
+
+}  // namespace stage::sdl
