@@ -123,8 +123,14 @@ int Run(Options options) {
         std::snprintf(buf, sizeof buf, "[%.3f] ", clock ? clock->time() : 0.0);
         return buf + std::string(text);
     };
-    log.addSink([&](stage::Logger::Level, std::string_view text) {
-        std::cerr << stamped(text) << "\n";
+    // A headless run can log a line every frame (a drag does): its stderr is written in
+    // blocks, each error line at once, and the rest when the run ends.
+    static char stderrBuffer[1 << 16];
+    if (options.headless) std::setvbuf(stderr, stderrBuffer, _IOFBF, sizeof stderrBuffer);
+    log.addSink([&](stage::Logger::Level level, std::string_view text) {
+        const std::string line = stamped(text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        if (level == stage::Logger::Level::Error) std::fflush(stderr);
     });
     std::ofstream logFile;
     bool logFailed = false;  // said once on stderr; the run then ends with 1
