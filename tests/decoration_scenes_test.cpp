@@ -74,7 +74,7 @@ public:
     void pick(const Category& c, const std::string& asset) {
         run.stage().invoke(script(), c.handler, &asset);
     }
-    void probe(const char* group) { run.probeGroup(group); }
+    void probe(const char* group) { run.addGroupProbe(group); }
     bool played(const char* group) { return run.probeTurn(group) != 0; }
     void until(double since) {
         while (run.stage().time() < t0 + since - 1e-6) run.runner().step();
@@ -274,6 +274,7 @@ TEST(DecorationPanel, FourCategoriesOfSixPicturesTheSweetCanShow) {
             const stage::Object* o = st.object(id);
             if (o->sprite && o->sprite->asset.starts_with("decoration/head_")) ++headers;
             if (!o->button || !stage::ScrollClip(st, id)) continue;
+            if (o->name.starts_with("lock_")) continue;  // a padlock over an item, not an item
             SCOPED_TRACE(o->name);
             EXPECT_TRUE(names.insert(o->name).second) << "twice";
             EXPECT_EQ(st.findAny(o->name), id);

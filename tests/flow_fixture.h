@@ -96,9 +96,16 @@ public:
         runner_->content().addScene(scene);
         return runner_->content().indexOf(scene.name);
     }
-    // A looping turn in a tween group, on an object of its own: it turns once the group
-    // plays and stands still while the group is paused.
-    void probeGroup(const std::string& group, bool autoPlay = false) {
+    // A scene holding only this script, started: what a script does when its content
+    // lacks every object.
+    void enterBare(const std::string& scriptClass) {
+        enter("Scene1");
+        runner_->start(addScene("bare", {{"script", scriptClass}}));
+        runner_->step();
+    }
+    // A turning tween of the group on an object of its own: it turns once the group plays
+    // and stands still while the group is paused.
+    void addGroupProbe(const std::string& group, bool autoPlay = false) {
         stage::ObjectDef d;
         d.name = "probe" + group;
         stage::PresetTween t;
