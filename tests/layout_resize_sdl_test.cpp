@@ -21,6 +21,7 @@ constexpr Rgb kRed{255, 0, 0}, kCream{250, 237, 217};
 
 class WindowShape : public ::testing::Test, protected BareStage {
 protected:
+    ~WindowShape() override { stage.reset(); }  // before the backend whose services it holds
     void open(int width, int height) {
         assets.addSprite("red", {1, 1}, fs::path(SWEETLAB_FIXTURES) / "render" / "red.svg");
         sdl::BackendOptions options;
@@ -37,14 +38,7 @@ protected:
         button.anchor = EdgeAnchor{Edge::TopRight, {}};
         button.sprite.emplace().asset = "red";
         content.addScene(std::move(scene));
-        Stage::Config config;
-        config.content = &content;
-        config.registry = &registry;
-        config.assets = &assets;
-        config.settings = &settings;
-        config.services = &backend->services();
-        config.log = &log;
-        stage = std::make_unique<Stage>(config);
+        makeStage(&backend->services());
         stage->start(0);
         stage->step(1.0 / 60);
     }
