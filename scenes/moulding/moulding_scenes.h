@@ -38,15 +38,17 @@ inline constexpr MouldingRecipe kChocolateMoulding{
 
 // The filling is the drag controller's: a recipe whose pipe, group or next scene
 // disagreed with its rule or the scene flow would leave the child stuck.
+// No pointer into the rule table: the sanitizer build cannot compare one at compile time.
 constexpr bool FilledByItsRule(const MouldingRecipe& r) {
-    const DragRule* rule = nullptr;
-    for (const DragRule& d : kDragRules)
-        if (d.name == r.pipe) rule = &d;
-    if (!rule || rule->kind != DragRuleKind::Pipe) return false;
-    bool group = false;
-    for (const PourDone& p : kPourDone)
-        if (p.operation == rule->pourDone) group = p.pipe == r.pipe && p.group == r.fullGroup;
-    return group && NextOf(r.scene) == r.next;
+    for (const DragRule& rule : kDragRules) {
+        if (rule.name != r.pipe) continue;
+        if (rule.kind != DragRuleKind::Pipe) return false;
+        bool group = false;
+        for (const PourDone& p : kPourDone)
+            if (p.operation == rule.pourDone) group = p.pipe == r.pipe && p.group == r.fullGroup;
+        return group && NextOf(r.scene) == r.next;
+    }
+    return false;
 }
 static_assert(FilledByItsRule(kLollipopMoulding) && FilledByItsRule(kJellyMoulding) &&
               FilledByItsRule(kChocolateMoulding));
