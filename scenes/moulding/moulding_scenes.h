@@ -38,17 +38,17 @@ inline constexpr MouldingRecipe kChocolateMoulding{
 
 // The filling is the drag controller's: a recipe whose pipe, group or next scene
 // disagreed with its rule or the scene flow would leave the child stuck.
-// No pointer into the rule table: the sanitizer build cannot compare one at compile time.
 constexpr bool FilledByItsRule(const MouldingRecipe& r) {
-    for (const DragRule& rule : kDragRules) {
-        if (rule.name != r.pipe) continue;
-        if (rule.kind != DragRuleKind::Pipe) return false;
-        bool group = false;
-        for (const PourDone& p : kPourDone)
-            if (p.operation == rule.pourDone) group = p.pipe == r.pipe && p.group == r.fullGroup;
-        return group && NextOf(r.scene) == r.next;
-    }
-    return false;
+    // An index, not a pointer: the sanitizer build cannot compare pointers at compile time.
+    size_t found = kDragRules.size();
+    for (size_t i = 0; i < kDragRules.size(); ++i)
+        if (kDragRules[i].name == r.pipe) found = i;
+    if (found == kDragRules.size() || kDragRules[found].kind != DragRuleKind::Pipe) return false;
+    const DragRule* rule = &kDragRules[found];
+    bool group = false;
+    for (const PourDone& p : kPourDone)
+        if (p.operation == rule->pourDone) group = p.pipe == r.pipe && p.group == r.fullGroup;
+    return group && NextOf(r.scene) == r.next;
 }
 static_assert(FilledByItsRule(kLollipopMoulding) && FilledByItsRule(kJellyMoulding) &&
               FilledByItsRule(kChocolateMoulding));
