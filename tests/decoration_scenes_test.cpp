@@ -274,6 +274,7 @@ TEST(DecorationPanel, FourCategoriesOfSixPicturesTheSweetCanShow) {
             const stage::Object* o = st.object(id);
             if (o->sprite && o->sprite->asset.starts_with("decoration/head_")) ++headers;
             if (!o->button || !stage::ScrollClip(st, id)) continue;
+            if (o->name.starts_with("lock_")) continue;  // a padlock over an item, not an item
             SCOPED_TRACE(o->name);
             EXPECT_TRUE(names.insert(o->name).second) << "twice";
             EXPECT_EQ(st.findAny(o->name), id);
