@@ -97,3 +97,4 @@ app_run(replay_folder EXPECT 2 MESSAGE "replays:0: is a folder, not a replay fil
   ARGS ${FIXTURE_GAME} --replay ${APP_REPLAYS})
 app_run(replay_device EXPECT 2 MESSAGE "/dev/zero:0: is a device or other special file, not a replay file"
   ARGS ${FIXTURE_GAME} --replay /dev/zero)
+include(${CMAKE_CURRENT_LIST_DIR}/ads_runs.cmake)
