@@ -18,3 +18,7 @@ app_run(ads_unlock_off EXPECT 0 CHECK ${APP_FIXTURE}/check_ads_unlock_off.cmake
 app_run(ads_play_through GL EXPECT 0 CHECK ${APP_FIXTURE}/check_ads_play_through.cmake
   ARGS --headless --ads house --seconds 90 --data-dir data --log-times --log run.log
        --replay ${APP_REPLAYS}/flow_play_through.replay)
+
+# The advert and network flags take only their words.
+app_run(bad_ads EXPECT 2 MESSAGE "--ads: \"loud\" is not off, house, fill or fail" ARGS --headless --ads loud)
+app_run(bad_network EXPECT 2 MESSAGE "--network: \"maybe\" is not on or off" ARGS --headless --network maybe)
