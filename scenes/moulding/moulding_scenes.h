@@ -39,10 +39,12 @@ inline constexpr MouldingRecipe kChocolateMoulding{
 // The filling is the drag controller's: a recipe whose pipe, group or next scene
 // disagreed with its rule or the scene flow would leave the child stuck.
 constexpr bool FilledByItsRule(const MouldingRecipe& r) {
-    const DragRule* rule = nullptr;
-    for (const DragRule& d : kDragRules)
-        if (d.name == r.pipe) rule = &d;
-    if (!rule || rule->kind != DragRuleKind::Pipe) return false;
+    // An index, not a pointer: the sanitizer build cannot compare pointers at compile time.
+    size_t found = kDragRules.size();
+    for (size_t i = 0; i < kDragRules.size(); ++i)
+        if (kDragRules[i].name == r.pipe) found = i;
+    if (found == kDragRules.size() || kDragRules[found].kind != DragRuleKind::Pipe) return false;
+    const DragRule* rule = &kDragRules[found];
     bool group = false;
     for (const PourDone& p : kPourDone)
         if (p.operation == rule->pourDone) group = p.pipe == r.pipe && p.group == r.fullGroup;
