@@ -28,24 +28,23 @@ struct MouldingRecipe {
     std::string_view next;          // loaded by `wait`
 };
 
-//                                         scene                hint calls pipe     stick  full next
-inline constexpr MouldingRecipe kLollipopMoulding{
-    "moulding", {{{"finger1", "f1"}, {"finger2", "f2"}}}, "pipe", true, "1", "freezing"};
-inline constexpr MouldingRecipe kJellyMoulding{
-    "jellymoulding", {{{"finger3", "f1"}, {}}}, "pipe2", false, "2", "jellyfreezing"};
-inline constexpr MouldingRecipe kChocolateMoulding{
-    "chocolatemoulding", {{{"finger1", "f1"}, {}}}, "pipe1", false, "2", "chocolatefreezing"};
+// clang-format off
+//                       scene                hint calls                                 pipe     stick  full  next
+inline constexpr MouldingRecipe
+    kLollipopMoulding {"moulding",          {{{"finger1", "f1"}, {"finger2", "f2"}}}, "pipe",  true,  "1", "freezing"},
+    kJellyMoulding    {"jellymoulding",     {{{"finger3", "f1"}, {}}},                "pipe2", false, "2", "jellyfreezing"},
+    kChocolateMoulding{"chocolatemoulding", {{{"finger1", "f1"}, {}}},                "pipe1", false, "2", "chocolatefreezing"};
+// clang-format on
 
 // The filling is the drag controller's: a recipe whose pipe, group or next scene
 // disagreed with its rule or the scene flow would leave the child stuck.
 constexpr bool FilledByItsRule(const MouldingRecipe& r) {
-    const DragRule* rule = nullptr;
+    std::string_view pourDone;
     for (const DragRule& d : kDragRules)
-        if (d.name == r.pipe) rule = &d;
-    if (!rule || rule->kind != DragRuleKind::Pipe) return false;
+        if (d.name == r.pipe && d.kind == DragRuleKind::Pipe) pourDone = d.pourDone;
     bool group = false;
     for (const PourDone& p : kPourDone)
-        if (p.operation == rule->pourDone) group = p.pipe == r.pipe && p.group == r.fullGroup;
+        if (!pourDone.empty() && p.operation == pourDone) group = p.pipe == r.pipe && p.group == r.fullGroup;
     return group && NextOf(r.scene) == r.next;
 }
 static_assert(FilledByItsRule(kLollipopMoulding) && FilledByItsRule(kJellyMoulding) &&
