@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "stage/house_ads.h"
+#include "flow/scene_flow.h"
 
 namespace app {
 
@@ -39,7 +40,24 @@ void parseSize(const std::string& text, Options& o) {
 
 }  // namespace
 
+// "scenes: 0 splash, 1 Scene1, ...", wrapped to the width of the flag lines.
+std::string SceneList(const std::vector<std::string>& names) {
+    std::string out = "scenes (--scene takes the name or the number):\n ";
+    size_t width = 1;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string item = " " + std::to_string(i) + " " + names[i] + (i + 1 < names.size() ? "," : "");
+        if (width + item.size() > 90) {
+            out += "\n ";
+            width = 1;
+        }
+        out += item;
+        width += item.size();
+    }
+    return out + "\n";
+}
+
 std::string UsageText() {
+    const std::vector<std::string> scenes(game::kSceneCatalogue.begin(), game::kSceneCatalogue.end());
     return "usage: sweetlab [flags]\n"
            "  --headless             no window; fixed 1/60 s steps, as fast as possible\n"
            "  --seconds S            quit after S seconds of game time\n"
@@ -53,6 +71,7 @@ std::string UsageText() {
            "  --log-times            start every log line with the game time: [12.350] ...\n"
            "  --data-dir DIR         where settings.db lives (default: the per-user folder)\n"
            "  --seed N               seed of the game's random numbers\n"
+           "  --monkey N             random taps, drags, holds and back presses from seed N\n"
            "  --content DIR          another content root (fixture scenes)\n"
            "  --fixtures             register the test fixture scripts\n"
            "  --ads MODE             adverts: off, house (our own, with load times), fill (ready at\n"
@@ -60,8 +79,10 @@ std::string UsageText() {
            "                         else house in a window and off headless\n"
            "  --network on|off       force the answer to \"is there a network\"\n"
            "  --bench sprites N      draw N moving sprites for 10 s and print frames per second\n"
+           "  --help                 this text, and the scenes of the game\n"
            "exit codes: 0 done, 1 content or start-up failure or a capture not written,\n"
-           "            2 bad arguments or replay file, 3 a replay wait timed out\n";
+           "            2 bad arguments or replay file, 3 a replay wait timed out\n" +
+           SceneList(scenes);
 }
 
 Options ParseArgs(const std::vector<std::string>& args) {
@@ -99,6 +120,13 @@ Options ParseArgs(const std::vector<std::string>& args) {
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), o.seed);
             if (ec != std::errc() || end != text.data() + text.size())
                 throw UsageError("--seed: \"" + text + "\" is not a whole number");
+        } else if (flag == "--monkey") {
+            const std::string& text = value();
+            uint64_t seed = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+            if (ec != std::errc() || end != text.data() + text.size())
+                throw UsageError("--monkey: \"" + text + "\" is not a whole number");
+            o.monkey = seed;
         } else if (flag == "--bench") {
             const std::string& what = value();
             if (what != "sprites") throw UsageError("--bench: unknown bench \"" + what + "\" (try: sprites)");
@@ -111,6 +139,7 @@ Options ParseArgs(const std::vector<std::string>& args) {
         }
     }
     if (o.seconds && *o.seconds <= 0) throw UsageError("--seconds must be more than 0");
+    if (o.monkey && !o.replay.empty()) throw UsageError("--monkey and --replay both drive the input; give one");
     return o;
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/app.h"
+#include "app/monkey.h"
 #include "flow/game.h"
 #include "stage/ad_policy.h"
 #include "stage/ads.h"
@@ -189,7 +190,11 @@ int Run(const Options& options) {
         else if (ec != std::errc() || end != s.data() + s.size())
             startIndex = -1;
         if (startIndex < 0 || startIndex >= content.sceneCount() || !content.scene(startIndex)) {
-            std::cerr << "sweetlab: --scene: no scene \"" << options.scene << "\" in the build list\n";
+            std::vector<std::string> names;
+            for (int i = 0; i < content.sceneCount(); ++i)
+                if (const stage::SceneDef* def = content.scene(i)) names.push_back(def->name);
+            std::cerr << "sweetlab: --scene: no scene \"" << options.scene << "\" in the build list\n"
+                      << SceneList(names);
             return kBadInput;
         }
     }
@@ -211,10 +216,7 @@ int Run(const Options& options) {
     bo.cacheDir = dataDir / "sprite-cache";
     bo.appIdentifier = SWEETLAB_APP_ID;
     auto backend = stage::sdl::Backend::create(bo, assets, log);
-    if (!backend) {
-        log.error("app: no backend");
-        return kFailed;
-    }
+    if (!backend) return kFailed;  // the backend said why
 
     // Adverts: the flag, else the setting, else our own cards in a window and none headless
     // (tests and replays say what they want).
@@ -283,11 +285,15 @@ int Run(const Options& options) {
         }
     };
 
+    std::optional<Monkey> monkey;
+    if (options.monkey) monkey.emplace(*options.monkey);
+
     stage.start(startIndex);
     takeDue();
 
     stage::InputFrame live;
     bool firstFrame = true;
+    uint64_t frameCount = 0;
     auto last = Clock::now();
     while (true) {
         if (options.seconds && stage.time() + kSlack >= *options.seconds) break;
@@ -295,8 +301,8 @@ int Run(const Options& options) {
         if (options.headless && player && !options.seconds && player->finished() && shots.empty() &&
             dumps.empty())
             break;
-        if (!options.headless && !firstFrame && !player && !stage.busy() && !live.pointerDown &&
-            !live.backDown) {
+        if (!options.headless && !firstFrame && !player && !monkey && !stage.busy() &&
+            !live.pointerDown && !live.backDown) {
             // Idle: sleep until a timer, a capture or the time limit is due, or an event
             // comes, instead of spinning. Sleeping before the events are read lets the one
             // that wakes us (a release, a resize) reach this frame. A replay keeps it awake.
@@ -310,6 +316,7 @@ int Run(const Options& options) {
         if (!backend->pollInput(live)) break;  // the window closed
 
         stage::InputFrame in = live;
+        if (monkey) in = monkey->next(stage, backend->screenSize());
         if (player) {
             stage::ReplayPlayer::Actions act;
             in = player->next(stage, act);
@@ -338,8 +345,10 @@ int Run(const Options& options) {
         stage.setInput(in);
         stage.step(dt);
         backend->syncAudio(stage);
-        // Headless runs draw only the first frame, so start-up is measured to a real picture.
-        if (!options.headless || firstFrame) backend->render(stage);
+        // Headless runs draw only the first frame, so start-up is measured to a real picture;
+        // the monkey's draw every fourth, so that the painter is put through the scenes too.
+        if (!options.headless || firstFrame || (monkey && frameCount % 4 == 0)) backend->render(stage);
+        ++frameCount;
         if (!options.headless) {
             // Where vsync does not hold the frame (no display, a virtual one), keep to
             // about 60 frames a second instead of drawing flat out; an event wakes it early.
@@ -356,6 +365,8 @@ int Run(const Options& options) {
         takeDue();
         if (stage.quitRequested()) break;
     }
+
+    if (monkey) log.info(monkey->summary());
 
     // Captures timed after the end of the run were never taken: say so, not only by their absence.
     for (const auto* list : {&shots, &dumps})

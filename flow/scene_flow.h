@@ -66,7 +66,6 @@ constexpr std::string_view NextOf(std::string_view script) {
     return {};
 }
 
-
 // The first stage of a chain: the scene no stage hands over to. The child came to it
 // from the selection.
 constexpr bool FirstOfAChain(std::string_view scene) {

@@ -79,9 +79,7 @@ public:
 AdPolicy::AdPolicy(AdServices& networks, AdLimits limits)
     : networks_(networks), limits_(std::move(limits)), alive_(std::make_shared<AdPolicy*>(this)) {}
 
-AdPolicy::~AdPolicy() {
-    if (stage_) stage_->removeOverlay(this);
-}
+AdPolicy::~AdPolicy() = default;
 
 void AdPolicy::attach(Stage& stage) {
     stage_ = &stage;
@@ -154,7 +152,7 @@ std::shared_ptr<BannerView> AdPolicy::CreateBannerView(std::string_view unitId, 
     auto banner =
         std::make_shared<Banner>(networks_.bannerNetwork().CreateBannerView(unitId, size, position));
     forwardEvents(banner->inner->events, banner);
-    std::erase_if(banners_, [](const std::weak_ptr<Banner>& w) { return w.expired(); });
+    std::erase_if(banners_, [](const auto& b) { return b->destroyed; });
     banners_.push_back(banner);
     return banner;
 }
@@ -168,9 +166,7 @@ std::shared_ptr<InterstitialAd> AdPolicy::CreateInterstitialAd(std::string_view 
 void AdPolicy::frame(Stage& stage, double) {
     // One advert on the screen at a time: the banner steps aside and comes back after.
     const bool held = stage.sceneHeld();
-    for (auto& w : banners_) {
-        auto b = w.lock();
-        if (!b) continue;
+    for (auto& b : banners_) {
         if (held && b->wanted && !b->steppedAside) {
             b->steppedAside = true;
             b->inner->Hide();

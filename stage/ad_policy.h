@@ -41,7 +41,8 @@ class AdPolicy final : public AdServices,
 public:
     explicit AdPolicy(AdServices& networks, AdLimits limits = {});
     ~AdPolicy() override;
-    void attach(Stage& stage);  // reads the stage's clock, input and scene; runs each frame
+    // Reads the stage's clock, input and scene and runs each frame; must outlive the stage.
+    void attach(Stage& stage);
     const AdLimits& limits() const { return limits_; }
 
     // Why a full-screen advert may not come on now; nothing when it may.
@@ -81,8 +82,8 @@ private:
     std::optional<double> lastShown_;
     uint64_t loggedFrame_ = 0;
     std::string loggedReason_;
-    std::vector<std::weak_ptr<Banner>> banners_;
-    std::shared_ptr<AdPolicy*> alive_;  // our objects find the guard through it
+    std::vector<std::shared_ptr<Banner>> banners_;  // a banner the game lets go of stays up
+    std::shared_ptr<AdPolicy*> alive_;              // our objects find the guard through it
 };
 
 }  // namespace stage

@@ -163,11 +163,9 @@ HouseAds::HouseAds(AdsMode mode, HouseAdsTimes times) : mode_(mode), times_(time
 
 HouseAds::~HouseAds() {
     // The game may hold our banners past the end of the run: they must not call back.
-    for (auto& w : banners_)
-        if (auto b = w.lock()) b->owner = nullptr;
+    for (auto& b : banners_) b->owner = nullptr;
     for (auto& w : interstitials_)
         if (auto a = w.lock()) a->owner = nullptr;
-    if (stage_) stage_->removeOverlay(this);
 }
 
 void HouseAds::attach(Stage& stage) {
@@ -184,8 +182,8 @@ bool HouseAds::holdsScene() const { return bool(shown_); }
 
 bool HouseAds::busy() const {
     if (shown_ || !events_.empty()) return true;
-    for (const auto& w : banners_)
-        if (auto b = w.lock(); b && b->readyAt) return true;
+    for (const auto& b : banners_)
+        if (b->readyAt) return true;
     for (const auto& [loc, at] : locationReadyAt_)
         if (at > now_) return true;
     return false;
@@ -323,7 +321,7 @@ std::shared_ptr<BannerView> HouseAds::CreateBannerView(std::string_view unitId, 
                                                        AdPosition position) {
     auto banner = std::make_shared<Banner>(*this, std::string(unitId), size, position);
     banner->self = banner;
-    std::erase_if(banners_, [](const std::weak_ptr<Banner>& w) { return w.expired(); });
+    std::erase_if(banners_, [](const auto& b) { return b->destroyed; });
     banners_.push_back(banner);
     return banner;
 }
@@ -354,12 +352,12 @@ void HouseAds::frame(Stage& stage, double dt) {
             if (auto x = w.lock(); x && x->events.loaded) x->events.loaded();
         });
     }
-    for (auto& w : banners_) {
-        auto b = w.lock();
-        if (!b || !b->readyAt || *b->readyAt > now_) continue;
+    for (auto& b : banners_) {
+        if (!b->readyAt || *b->readyAt > now_) continue;
+        std::weak_ptr<Banner> w = b;
         b->readyAt.reset();
         b->drop();
-        b->root = overlay::MakeRoot(stage, "AdBanner");
+        b->root = overlay::MakeRoot(stage, "AdBanner", false);
         b->strip = overlay::MakePicture(stage, b->root, "adStrip", "ads/banner_strip", {0, 0, 0}, {1, 1}, 0);
         overlay::MakeLabel(stage, b->strip, "adLine", "More sweets to make!", {0, 0, 0}, 0.35f, 1);
         const AdSize s = b->onScreen(stage.screenSize());
@@ -374,9 +372,9 @@ void HouseAds::frame(Stage& stage, double dt) {
     if (shown_)
         runFullScreen(dt);
     else
-        for (auto& w : banners_) {
-            auto b = w.lock();
-            if (!b || !b->root || stage.sceneHeld()) continue;
+        for (auto& b : banners_) {
+            if (!b->root || stage.sceneHeld()) continue;
+            std::weak_ptr<Banner> w = b;
             if (b->taps.tapped(stage, b->strip)) {
                 later([w] {
                     if (auto x = w.lock(); x && x->events.opening) x->events.opening();
@@ -393,10 +391,9 @@ void HouseAds::placeBanners() {
     const Vec2 screen = stage_->screenSize();
     const float perUnit = 2 * Stage::kCameraHalfHeight / kScreenHeightUnits;  // world units per network unit
     const float halfW = Stage::kCameraHalfHeight * screen.x / screen.y, halfH = Stage::kCameraHalfHeight;
-    for (auto& w : banners_) {
-        auto b = w.lock();
-        Object* root = b ? stage_->object(b->root) : nullptr;
-        Object* strip = b ? stage_->object(b->strip) : nullptr;
+    for (auto& b : banners_) {
+        Object* root = stage_->object(b->root);
+        Object* strip = stage_->object(b->strip);
         if (!root || !strip) continue;
         const AdSize s = b->onScreen(screen);
         const float bw = float(s.width) * perUnit, bh = float(s.height) * perUnit;

@@ -49,6 +49,7 @@ public:
     explicit HouseAds(AdsMode mode, HouseAdsTimes times = {});
     ~HouseAds() override;
     // Draws on this stage and runs with its frames; call once, before the first frame.
+    // Must outlive the stage (made before it).
     void attach(Stage& stage);
     AdsMode mode() const { return mode_; }
     const HouseAdsTimes& times() const { return times_; }
@@ -101,7 +102,7 @@ private:
     std::map<std::string, double, std::less<>> locationReadyAt_;  // loaded or loading
     std::map<std::string, double, std::less<>> videoReadyAt_;
     std::vector<std::function<void()>> events_;
-    std::vector<std::weak_ptr<Banner>> banners_;
+    std::vector<std::shared_ptr<Banner>> banners_;  // kept: one the game lets go of stays up
     std::vector<std::weak_ptr<Interstitial>> interstitials_;
     std::string videoShowing_;  // the placement of the video on screen
     std::unique_ptr<FullScreen> shown_;

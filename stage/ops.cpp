@@ -360,6 +360,11 @@ void Ops::SendByName(Target o, std::string_view operation) {
     if (id) stage_->sendByName(id, operation);
 }
 
+bool Ops::IsArriving(Target o) const {
+    const ObjectId id = stage_->resolve(o, "IsArriving", self());
+    return id && stage_->tweens().moving(id);
+}
+
 void Ops::SetTimeScale(float speed) { stage_->setTimeScale(std::max(0.0f, speed)); }
 double Ops::Time() const { return stage_->time(); }
 double Ops::FrameTime() const { return stage_->frameTime(); }

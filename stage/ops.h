@@ -93,6 +93,7 @@ public:
     void PlayGroup(std::string_view id);
     void PauseGroup(std::string_view id);
     void PauseTweensOf(Target o);
+    bool IsArriving(Target o) const;  // a move tween that will end still takes it somewhere
     TweenRef NamedTween(Target o, const NamedTweenArgs& args);
 
     // flow and time

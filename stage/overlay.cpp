@@ -70,8 +70,9 @@ void Stage::endHold() {
 
 namespace overlay {
 
-ObjectId MakeRoot(Stage& stage, std::string name) {
+ObjectId MakeRoot(Stage& stage, std::string name, bool blockTouches) {
     ObjectId id = stage.createObject(std::move(name));
+    stage.object(id)->blockTouches = blockTouches;
     stage.keep(id);
     return id;
 }

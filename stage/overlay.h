@@ -38,8 +38,9 @@ namespace overlay {
 inline constexpr std::string_view kLayer = "Top";
 inline constexpr int kBaseOrder = 10000;
 
-// A kept root for one overlay, at the camera's centre.
-ObjectId MakeRoot(Stage& stage, std::string name);
+// A kept root for one overlay, at the camera's centre. A full-screen one takes every touch
+// meant for what lies under it.
+ObjectId MakeRoot(Stage& stage, std::string name, bool blockTouches = true);
 // A picture under `parent`, at a local position and scale, drawn at kBaseOrder + order.
 ObjectId MakePicture(Stage& stage, ObjectId parent, std::string name, std::string_view asset, Vec3 at,
                      Vec2 scale, int order);

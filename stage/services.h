@@ -2,6 +2,7 @@
 // provide scriptable ones.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -57,7 +58,9 @@ public:
     Vec2 screen{1280, 720};
 };
 
-// The run's log: info and error lines, kept for tests and dumps, passed on to sinks.
+// The run's log: info and error lines, passed on to sinks as they come (stderr, the log
+// file). Only the most recent lines are kept, for tests and dumps: a line written every
+// frame (a held drag) must not grow the game's memory for as long as it is held.
 class Logger {
 public:
     enum class Level { Info, Error };
@@ -66,18 +69,21 @@ public:
         std::string text;
     };
     using Sink = std::function<void(Level, std::string_view)>;
+    static constexpr size_t kRecentLines = 1000;
 
+    explicit Logger(size_t keep = kRecentLines) : keep_(keep < 1 ? 1 : keep) {}
     void info(std::string_view text);
     void error(std::string_view text);
     void addSink(Sink sink) { sinks_.push_back(std::move(sink)); }
-    const std::vector<Line>& lines() const { return lines_; }
-    bool contains(std::string_view fragment) const;
+    const std::deque<Line>& lines() const { return lines_; }  // the most recent, oldest first
+    bool contains(std::string_view fragment) const;           // among the recent lines
     size_t count(std::string_view fragment) const;
     void clear() { lines_.clear(); }
 
 private:
     void write(Level level, std::string_view text);
-    std::vector<Line> lines_;
+    size_t keep_;
+    std::deque<Line> lines_;
     std::vector<Sink> sinks_;
 };
 

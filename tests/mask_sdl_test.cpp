@@ -158,7 +158,7 @@ TEST_P(BittenSweet, ShowsWhatIsBehindItWhereItWasBitten) {
 
     run.enter("eatchocolate");
     run.runner().runFor(0.5);
-    const Vec2 bite{0.5f, 1.28f}, away{0.5f, 0.0f};  // on the eyes; low on the bar
+    const Vec2 bite{0.68f, 1.44f}, away{0.5f, 0.0f};  // on the eyes; low on the bar
     Shot whole = shoot();
     run.runner().tap({bite.x, bite.y, 0});
     run.runner().runFor(1.5);  // the touch sparkles have gone

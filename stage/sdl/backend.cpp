@@ -88,6 +88,7 @@ public:
                 return false;
             }
         }
+        if (!options_.headless && !displayFound()) return false;
         IMG_Init(IMG_INIT_PNG);
         if (TTF_Init() != 0) log_.error(std::string("sdl: no text: ") + TTF_GetError());
 
@@ -130,6 +131,18 @@ public:
     }
 
     SystemServices& services() override { return services_; }
+
+    // Without a display SDL falls back to a driver that draws nowhere: a window run would
+    // go on for ever unseen. A driver the caller chose by name is taken as it is.
+    bool displayFound() {
+        const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool nowhere =
+            !driver || std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy";
+        if (!nowhere || (chosen && *chosen)) return true;
+        log_.error("sdl: no display to open a window on; run with --headless to play without one");
+        return false;
+    }
 
     // Every press and release gets a frame of its own, in order: a tap whose down and up
     // arrive between two frames would otherwise cancel out and never reach the game. A

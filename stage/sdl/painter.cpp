@@ -236,6 +236,12 @@ void Painter::drawPicture(const Stage& stage, const Item& item, float pixelsPerU
     const float w = picked.size.x * std::abs(scale.x) * pixelsPerUnit;
     const float h = picked.size.y * std::abs(scale.y) * pixelsPerUnit;
     if (w < 0.5f || h < 0.5f) return;
+    if (tooBigToDraw(w, h, output_)) {
+        reportOnce("content: scene \"" + stage.sceneName() + "\": object \"" + o.name + "\" would be drawn " +
+                   std::to_string(long(w)) + " x " + std::to_string(long(h)) + " px, more than " +
+                   std::to_string(kMaxDrawnScreens) + " screens; not drawn");
+        return;
+    }
     const float pixels = std::max(w, h);
     if (pixels != picked.pixels || !picked.sprite) {
         // A size that moves inside its raster step keeps the texture it has.

@@ -2,10 +2,13 @@
 // sizes that a second start should not pay for it again.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "stage/types.h"
 
 struct SDL_Surface;
 
@@ -17,6 +20,14 @@ int sizeBucket(float pixels);
 
 // The largest side rasterised, in pixels: more would not fit a texture anyway.
 inline constexpr int kMaxRasterSide = 4096;
+
+// A picture is drawn at most this many times the screen's longer side: beyond it the
+// software renderer's turned copies would ask for gigabytes, and nothing of it would show.
+inline constexpr int kMaxDrawnScreens = 4;
+inline bool tooBigToDraw(float w, float h, Vec2 screen) {
+    const float most = kMaxDrawnScreens * std::max({screen.x, screen.y, 1.0f});
+    return !(w <= most && h <= most);  // NaN too
+}
 
 // Rasterises the SVG file at exactly width x height (RGBA). Null and `error` set on failure.
 // A file without a size is refused before SDL_image sees it (its parser leaks on those).
