@@ -1,9 +1,7 @@
 // Every picture under assets/ must survive the rasteriser the game uses: it loads, has a
 // size the catalogue can read, and comes out with something visible in it.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,13 +78,15 @@ TEST(Assets, RasteriserRefusesWhatItCannotDraw) {
         std::ofstream(dir / name, std::ios::binary) << text;
         return dir / name;
     };
-    const fs::path good = write("good.svg", "<svg width=\"10\" height=\"10\"><rect width=\"5\" height=\"5\"/></svg>");
+    const fs::path good =
+        write("good.svg", "<svg width=\"10\" height=\"10\"><rect width=\"5\" height=\"5\"/></svg>");
     const struct {
         fs::path file;
         int w, h;
         const char* says;
     } cases[] = {
-        {write("nosize.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>"), 64, 64, "has no size"},
+        {write("nosize.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>"), 64, 64,
+         "has no size"},
         {write("empty.svg", ""), 64, 64, "is not an SVG file"},
         {write("words.svg", "no picture here"), 64, 64, "is not an SVG file"},
         {good, 1'000'000, 10, "no size to rasterise"},

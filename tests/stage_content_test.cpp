@@ -512,11 +512,15 @@ TEST_F(ContentTest, HostileFilesStopWithAPlace) {
          5, "refers to the list or map it stands in"},
         {"objects doubling by alias", doubling(12), 0, "more than 2000 objects"},
         {"nodes doubling by alias", doubling(24), 0, "more than 100000 nodes"},
-        {"a long value aliased", "scene: jelly\nv: &v " + std::string(100'000, 'v') + "\nw: &w [" + [] {
-             std::string list;
-             for (int i = 0; i < 100; ++i) list += "*v, ";
-             return list;
-         }() + "]\nx: [*w, *w, *w, *w, *w, *w, *w, *w, *w, *w]\n", 0, "more than 8 MB of text"},
+        {"a long value aliased",
+         "scene: jelly\nv: &v " + std::string(100'000, 'v') + "\nw: &w [" +
+             [] {
+                 std::string list;
+                 for (int i = 0; i < 100; ++i) list += "*v, ";
+                 return list;
+             }() +
+             "]\nx: [*w, *w, *w, *w, *w, *w, *w, *w, *w, *w]\n",
+         0, "more than 8 MB of text"},
         {"deep lists", "scene: jelly\nobjects: " + std::string(100, '[') + std::string(100, ']') + "\n", 2,
          "nested deeper than 64 levels"},
         {"lists deeper than the parser goes",
