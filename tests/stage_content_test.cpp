@@ -1,6 +1,7 @@
 // Scene files: the fixture content round-trips into typed defs, every fault names
 // file:line:column, and no damaged file gets past the loader as anything but a ContentError.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -446,6 +447,16 @@ TEST_F(ContentTest, ContentRootFaults) {
                     {(root.dir / c.file).string(), c.line, c.column, c.says});
         EXPECT_EQ(lib.indexOf("old"), 0) << "a failed load leaves the library as it was";
     }
+}
+
+// A pipe where a scene file should be would block the start for ever.
+TEST_F(ContentTest, APipeForASceneFileIsRefused) {
+    TempRoot root(std::map<std::string, std::string>{{"build.yaml", "scenes: [menu]\n"}});
+    fs::create_directories(root.dir / "scenes");
+    ASSERT_EQ(mkfifo((root.dir / "scenes" / "menu.yaml").c_str(), 0600), 0);
+    ContentLibrary lib;
+    ExpectFault([&] { lib.load(root.dir, registry, assets); },
+                {(root.dir / "scenes" / "menu.yaml").string(), 1, 1, "not a plain file"});
 }
 
 TEST_F(ContentTest, PieceFieldPathsResolveWhereThePieceIsPlaced) {
