@@ -359,7 +359,7 @@ void HouseAds::frame(Stage& stage, double dt) {
         b->drop();
         b->root = overlay::MakeRoot(stage, "AdBanner", false);
         b->strip = overlay::MakePicture(stage, b->root, "adStrip", "ads/banner_strip", {0, 0, 0}, {1, 1}, 0);
-        overlay::MakeLabel(stage, b->strip, "adLine", "More sweets to make!", {0, 0, 0}, 0.35f, 1);
+        overlay::MakeLabel(stage, b->strip, "adLine", "More sweets to make!", {0, 0, 0}, 0.2f, 1);
         const AdSize s = b->onScreen(stage.screenSize());
         stage.log().info(std::string("ads: showing banner ") + toString(b->position) + " " +
                          std::to_string(s.width) + "x" + std::to_string(s.height));
