@@ -23,6 +23,7 @@ public:
     void Start() override {
         StartSequence(ticks());
         CallLater("late", 1.5);
+        MoveXTo(object(), 10, 4);
     }
     void late() { Note("late " + std::to_string(Time())); }
     Sequence ticks() {
@@ -141,6 +142,9 @@ TEST_F(Overlays, AnInterstitialHoldsTheSceneUntilItsCloseButtonIsTapped) {
     EXPECT_TRUE(stage().activeInHierarchy(stage().findPath("AdInterstitial/adClose")));
     EXPECT_LE(house->times().closeAfter, limit);
     EXPECT_TRUE(Journal().empty()) << "no tick while the advert shows";
+    const float heldX = stage().worldPosition(stage().find("ticker")).x;
+    runner->runFor(0.5);
+    EXPECT_EQ(stage().worldPosition(stage().find("ticker")).x, heldX) << "its tween waits too";
     EXPECT_EQ(stage().object(stage().find("tune"))->sound->state, SoundSource::State::Paused);
     EXPECT_TRUE(stage().busy()) << "a window keeps drawing the advert";
 
@@ -149,8 +153,10 @@ TEST_F(Overlays, AnInterstitialHoldsTheSceneUntilItsCloseButtonIsTapped) {
     runner->step();
     EXPECT_EQ(house->fullScreen(), "");
     EXPECT_EQ(stage().object(stage().find("tune"))->sound->state, SoundSource::State::Playing);
+    runner->step();
+    EXPECT_GT(stage().worldPosition(stage().find("ticker")).x, heldX);
     // The scene picks up where it was: half a second in, so its first tick is half a second on.
-    runner->runFor(0.45);
+    runner->runFor(0.43);
     EXPECT_TRUE(Journal().empty());
     runner->runFor(0.1);
     EXPECT_EQ(Journal(), std::vector<std::string>{"tick 1"});
