@@ -87,6 +87,7 @@ AdLimits NoClock() {
     AdLimits l;
     l.quietAfterLaunch = 0;
     l.betweenAdverts = 0;
+    l.bannerScenes.clear();
     return l;
 }
 
@@ -310,6 +311,23 @@ TEST_F(Overlays, TheBannerStepsAsideWhileAFullScreenAdvertShows) {
     ads().videoNetwork().ShowVideo();
     runner->runFor(house->times().video + 0.2);
     EXPECT_FALSE(shown("AdBanner")) << "one the game hid stays hidden";
+}
+
+TEST_F(Overlays, TheBannerShowsOnlyWhereNoPlayGoesOn) {
+    AdLimits limits = NoClock();
+    limits.bannerScenes = {"splash"};
+    make(AdsMode::Fill, limits);
+    runner->start(0);  // the splash stands in for a menu here
+    auto banner = ads().bannerNetwork().CreateBannerView("unit", AdSize::Banner, AdPosition::Bottom);
+    banner->LoadAd({});
+    runner->steps(2);
+    EXPECT_TRUE(shown("AdBanner"));
+    stage().requestLoad(1);
+    runner->steps(3);
+    EXPECT_FALSE(shown("AdBanner")) << "away while the child plays";
+    stage().requestLoad(0);
+    runner->steps(3);
+    EXPECT_TRUE(shown("AdBanner"));
 }
 
 // ---- the gate ----
