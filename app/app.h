@@ -32,6 +32,9 @@ struct Options {
     std::string network;  // on | off forces the answer; empty: ask the system
     std::optional<uint64_t> monkey;  // --monkey SEED: random input instead of the player's
     int benchSprites = 0;  // > 0: run the sprite bench instead of the game
+    bool benchSwitches = false;  // every scene in turn, each frame drawn and timed
+    // For measuring a window: quit after this much real time; hide the window after this much.
+    std::optional<double> wallSeconds, hideAfter;
     bool help = false;
 };
 
@@ -48,7 +51,7 @@ std::string SceneList(const std::vector<std::string>& names);  // numbered, as -
 // Where content/, assets/ and sounds/ live: next to the executable, build tree or installed.
 std::filesystem::path FindShareRoot();
 
-int Run(const Options& options);
+int Run(Options options);
 int RunSpriteBench(const Options& options);
 
 // Test-only scripts for fixture scenes, registered with --fixtures.

@@ -79,6 +79,9 @@ std::string UsageText() {
            "                         else house in a window and off headless\n"
            "  --network on|off       force the answer to \"is there a network\"\n"
            "  --bench sprites N      draw N moving sprites for 10 s and print frames per second\n"
+           "  --bench switches       load every scene in turn, drawing each frame; print the times\n"
+           "  --wall-seconds S       quit after S seconds of real time (for measuring a window)\n"
+           "  --hide-after S         hide the window after S seconds of real time (the same)\n"
            "  --help                 this text, and the scenes of the game\n"
            "exit codes: 0 done, 1 content or start-up failure or a capture not written,\n"
            "            2 bad arguments or replay file, 3 a replay wait timed out\n" +
@@ -107,6 +110,8 @@ Options ParseArgs(const std::vector<std::string>& args) {
         else if (flag == "--log") o.logFile = value();
         else if (flag == "--data-dir") o.dataDir = value();
         else if (flag == "--content") o.contentDir = value();
+        else if (flag == "--wall-seconds") o.wallSeconds = parseNumber(flag, value());
+        else if (flag == "--hide-after") o.hideAfter = parseNumber(flag, value());
         else if (flag == "--ads") {
             o.ads = value();
             if (!stage::ParseAdsMode(o.ads))
@@ -129,7 +134,11 @@ Options ParseArgs(const std::vector<std::string>& args) {
             o.monkey = seed;
         } else if (flag == "--bench") {
             const std::string& what = value();
-            if (what != "sprites") throw UsageError("--bench: unknown bench \"" + what + "\" (try: sprites)");
+            if (what == "switches") {
+                o.benchSwitches = true;
+                continue;
+            }
+            if (what != "sprites") throw UsageError("--bench: unknown bench \"" + what + "\" (try: sprites, switches)");
             const std::string& count = value();
             auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), o.benchSprites);
             if (ec != std::errc() || end != count.data() + count.size() || o.benchSprites <= 0)

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -30,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kHeadlessStep = 1.0 / 60;
 constexpr double kLongestStep = 1.0 / 20;  // a stalled window must not jump the game ahead
+constexpr double kAmbientStep = 1.0 / 20;  // frames of a scene where only pulses and blinks move
 constexpr double kSlack = 1e-6;
 constexpr std::string_view kAdsSetting = "ads";  // off | house | fill | fail, when no flag says
 
@@ -110,7 +111,7 @@ std::filesystem::path FindShareRoot() {
     return dir / "share" / "sweetlab";
 }
 
-int Run(const Options& options) {
+int Run(Options options) {
     const auto launched = Clock::now();
     stage::Logger log;
     // With --log-times each line carries the game time it was written at; lines from
@@ -122,8 +123,14 @@ int Run(const Options& options) {
         std::snprintf(buf, sizeof buf, "[%.3f] ", clock ? clock->time() : 0.0);
         return buf + std::string(text);
     };
-    log.addSink([&](stage::Logger::Level, std::string_view text) {
-        std::cerr << stamped(text) << "\n";
+    // A headless run can log a line every frame (a drag does): its stderr is written in
+    // blocks, each error line at once, and the rest when the run ends.
+    static char stderrBuffer[1 << 16];
+    if (options.headless) std::setvbuf(stderr, stderrBuffer, _IOFBF, sizeof stderrBuffer);
+    log.addSink([&](stage::Logger::Level level, std::string_view text) {
+        const std::string line = stamped(text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        if (level == stage::Logger::Level::Error) std::fflush(stderr);
     });
     std::ofstream logFile;
     bool logFailed = false;  // said once on stderr; the run then ends with 1
@@ -211,6 +218,7 @@ int Run(const Options& options) {
 
     stage::sdl::BackendOptions bo;
     bo.headless = options.headless;
+    bo.sound = !options.headless;  // a headless run is heard by nobody: no audio device
     bo.width = options.width;
     bo.height = options.height;
     bo.cacheDir = dataDir / "sprite-cache";
@@ -290,6 +298,9 @@ int Run(const Options& options) {
 
     stage.start(startIndex);
     takeDue();
+    auto wallLeft = [&] {
+        return *options.wallSeconds - std::chrono::duration<double>(Clock::now() - launched).count();
+    };
 
     stage::InputFrame live;
     bool firstFrame = true;
@@ -297,12 +308,22 @@ int Run(const Options& options) {
     auto last = Clock::now();
     while (true) {
         if (options.seconds && stage.time() + kSlack >= *options.seconds) break;
+        if (options.wallSeconds &&
+            std::chrono::duration<double>(Clock::now() - launched).count() >= *options.wallSeconds)
+            break;
         // A headless replay with no time limit ends with its last event and capture.
         if (options.headless && player && !options.seconds && player->finished() && shots.empty() &&
             dumps.empty())
             break;
-        if (!options.headless && !firstFrame && !player && !monkey && !stage.busy() &&
-            !live.pointerDown && !live.backDown) {
+        if (!options.headless && options.hideAfter &&
+            std::chrono::duration<double>(Clock::now() - launched).count() >= *options.hideAfter) {
+            backend->hideWindow();
+            options.hideAfter.reset();
+        }
+        const stage::Stage::Motion motion = stage.motion();
+        const bool held = live.pointerDown || live.backDown;
+        if (!options.headless && !firstFrame && !player && !monkey && !held &&
+            motion == stage::Stage::Motion::None) {
             // Idle: sleep until a timer, a capture or the time limit is due, or an event
             // comes, instead of spinning. Sleeping before the events are read lets the one
             // that wakes us (a release, a resize) reach this frame. A replay keeps it awake.
@@ -311,9 +332,19 @@ int Run(const Options& options) {
             if (options.seconds) wait = std::min(wait, *options.seconds - stage.time());
             for (const auto& f : shots) wait = std::min(wait, f.time - stage.time());
             for (const auto& f : dumps) wait = std::min(wait, f.time - stage.time());
+            if (options.wallSeconds) wait = std::min(wait, wallLeft());
+            if (options.hideAfter)
+                wait = std::min(wait, *options.hideAfter - std::chrono::duration<double>(Clock::now() - launched).count());
             if (wait > 0) backend->waitForEvent(wait);
         }
         if (!backend->pollInput(live)) break;  // the window closed
+        if (!options.headless && !backend->visible()) {
+            // Hidden or minimised: the game waits where it is (the backend paused the
+            // music) and takes up again from the moment it is shown.
+            backend->waitForEvent(options.wallSeconds ? std::min(1.0, wallLeft()) : 1.0);
+            last = Clock::now();
+            continue;
+        }
 
         stage::InputFrame in = live;
         if (monkey) in = monkey->next(stage, backend->screenSize());
@@ -338,22 +369,28 @@ int Run(const Options& options) {
             const double real = std::chrono::duration<double>(now - last).count();
             last = now;
             // A long idle sleep is taken in one step (nothing moves then); busy frames are clamped.
-            dt = stage.busy() ? std::min(real, kLongestStep) : real;
+            dt = motion == stage::Stage::Motion::None && !held ? real : std::min(real, kLongestStep);
             if (dt <= 0) dt = 1e-4;
         }
 
         stage.setInput(in);
         stage.step(dt);
         backend->syncAudio(stage);
-        // Headless runs draw only the first frame, so start-up is measured to a real picture;
-        // the monkey's draw every fourth, so that the painter is put through the scenes too.
-        if (!options.headless || firstFrame || (monkey && frameCount % 4 == 0)) backend->render(stage);
+        // Headless runs draw only for screenshots: no frame is shown, so none is made. The
+        // monkey's draw every fourth, so that the painter is put through the scenes too.
+        if (options.headless && monkey && frameCount % 4 == 0) backend->render(stage);
         ++frameCount;
         if (!options.headless) {
+            backend->render(stage);
             // Where vsync does not hold the frame (no display, a virtual one), keep to
-            // about 60 frames a second instead of drawing flat out; an event wakes it early.
+            // about 60 frames a second instead of drawing flat out; a scene whose only
+            // motion is ambient (pulses, blinks) is drawn at a calmer rate that looks
+            // the same. An event wakes it early.
+            const bool calm = !player && !monkey && !held && !in.pointerDown &&
+                              stage.motion() == stage::Stage::Motion::Ambient;
+            const double frame = calm ? kAmbientStep : kHeadlessStep;
             const double spent = std::chrono::duration<double>(Clock::now() - last).count();
-            if (spent < kHeadlessStep) backend->waitForEvent(kHeadlessStep - spent);
+            if (spent < frame) backend->waitForEvent(frame - spent);
         }
         if (firstFrame) {
             firstFrame = false;

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include <yaml-cpp/yaml.h>
@@ -114,6 +115,10 @@ SourcePlace fileStart(const std::string& file) {
 
 // Reads a whole file; a missing or unreadable one is an error at its start.
 std::string fileText(const std::filesystem::path& file) {
+    // A pipe would block the start for ever.
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+        throw ContentError(fileStart(file.string()), "not a plain file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(fileStart(file.string()), "cannot read the file");
     std::ostringstream text;

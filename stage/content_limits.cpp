@@ -29,12 +29,16 @@ void CheckYamlBounds(const YAML::Node& root, const std::string& file) {
     };
     std::vector<Step> todo{{root, 1}};
     std::vector<YAML::Node> path;  // the containers above the node in hand
-    size_t seen = 0;
+    size_t seen = 0, text = 0;
     while (!todo.empty()) {
         Step s = std::move(todo.back());
         todo.pop_back();
         if (!s.node.IsSequence() && !s.node.IsMap()) {
-            ++seen;
+            // Each alias of a long scalar is another copy of it once read.
+            if (s.node.IsScalar() && (text += s.node.Scalar().size()) > kMaxYamlText)
+                throw ContentError(placeOf(file, s.node), "the file spells out to more than " +
+                                                              std::to_string(kMaxYamlText >> 20) +
+                                                              " MB of text (aliases of a long value?)");
             continue;
         }
         path.resize(size_t(s.depth - 1));

@@ -222,6 +222,10 @@ std::string DumpState(const Stage& stage) {
         j.add("gameManager", describe ? describe() : "null");
         j.add("timeScale", JsonNumber(stage.timeScale()));
         j.add("masterVolume", JsonNumber(stage.masterVolume()));
+        const TextureFigures t = stage.services().Textures();
+        std::string textures;
+        JsonObject(textures).add("count", std::to_string(t.count)).add("bytes", std::to_string(t.bytes));
+        j.add("textures", textures);
 
         std::string log = "[";
         bool first = true;

@@ -2,6 +2,7 @@
 // provide scriptable ones.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -12,6 +13,12 @@
 
 namespace stage {
 
+// The textures the renderer holds now: what a dump reports.
+struct TextureFigures {
+    size_t count = 0;
+    uint64_t bytes = 0;
+};
+
 class SystemServices {
 public:
     virtual ~SystemServices() = default;
@@ -21,6 +28,7 @@ public:
     virtual void Quit() = 0;
     virtual Vec2 ScreenSize() const = 0;  // pixels
     virtual void ShowPointer() {}
+    virtual TextureFigures Textures() const { return {}; }
 };
 
 // The system's services with the network's answer forced (replays, tests): everything
@@ -34,6 +42,7 @@ public:
     void Quit() override { system_.Quit(); }
     Vec2 ScreenSize() const override { return system_.ScreenSize(); }
     void ShowPointer() override { system_.ShowPointer(); }
+    TextureFigures Textures() const override { return system_.Textures(); }
 
 private:
     SystemServices& system_;

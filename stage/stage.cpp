@@ -161,6 +161,8 @@ std::optional<double> Stage::nextDueTime() const {
         const Object* o = s.object.get();
         if (!o) continue;
         if (o->sound && o->sound->state == SoundSource::State::Scheduled) take(o->sound->startAt);
+        if (o->sound && o->sound->state == SoundSource::State::Playing && !o->sound->loop && activeInHierarchy(o->id))
+            take(time_ + std::max(0.0, config_.assets->clipLength(o->sound->clip) - o->sound->position));
         for (const auto& sc : o->scripts)
             for (const Sequence& q : sc->sequences_)
                 if (q.handle() && !q.done() && !q.handle().promise().frameWait) take(q.handle().promise().due);
@@ -731,16 +733,17 @@ bool Stage::setSprite(ObjectId id, std::string_view spriteName) {
 void Stage::setSpriteAsset(ObjectId id, std::string_view asset) {
     Object* o = object(id);
     if (!o) return;
+    // Assigned in place: a blinking picture swaps its asset often and must not allocate.
     if (o->sprite) {
-        o->sprite->asset = std::string(asset);
+        o->sprite->asset.assign(asset);
         // Name it after its collection entry if it has one, so CurrentSpriteName stays meaningful.
-        std::string name(asset);
+        std::string_view name = asset;
         if (const SpriteCollection* c = collectionOf(*o))
             for (const auto& [k, v] : *c)
                 if (v == asset) { name = k; break; }
-        o->sprite->sprite = name;
+        o->sprite->sprite.assign(name);
     } else if (o->image) {
-        o->image->asset = std::string(asset);
+        o->image->asset.assign(asset);
     } else {
         contentError("content: scene \"" + sceneName_ + "\": object \"" + o->name +
                      "\" has no sprite or image for SetSpriteAsset");

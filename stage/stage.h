@@ -91,8 +91,13 @@ public:
     void requestQuit();
     // Something moves or a timer is due: the window loop must keep stepping.
     bool busy() const;
-    // The earliest game time at which a sequence, delayed call or scheduled sound is due.
+    // The earliest game time at which a sequence, delayed call or scheduled sound is due,
+    // or a playing sound that does not loop runs out.
     std::optional<double> nextDueTime() const;
+    // What moves now (stage/motion.cpp): the window loop draws meaningful motion at full
+    // rate, ambient motion at a lower one, and nothing at all while nothing moves.
+    enum class Motion { None, Ambient, Meaningful };
+    Motion motion() const;
 
     // ---- overlays (stage/overlay.cpp) ----
     // An overlay runs each frame until removed; it must outlive its place here.

@@ -71,6 +71,12 @@ public:
     // its way somewhere.
     bool moving(ObjectId target) const;
     bool anyRunning() const { return running() > 0; }
+    // Every live tween, those made during the update included.
+    template <class F> void eachLive(F&& f) const {
+        for (const auto* list : {&tweens_, &added_})
+            for (const TweenState& t : *list)
+                if (!t.killed && t.phase != TweenState::Phase::Done) f(t);
+    }
     void clear();
 
 private:

@@ -92,6 +92,17 @@ app_run(play_through GL EXPECT 0 CHECK ${APP_FIXTURE}/check_play_through.cmake
   ARGS --headless --seconds 90 --data-dir data --log run.log
        --replay ${APP_REPLAYS}/flow_play_through.replay)
 
+# Screenshots change nothing but the picture: a headless run draws (and opens GL) only
+# for them, and its dump is the same with or without.
+app_run(shots_change_nothing GL EXPECT 0 CHECK ${APP_FIXTURE}/check_shots_change_nothing.cmake
+  ARGS --headless --seconds 50 --data-dir data --replay ${APP_REPLAYS}/flow_play_through.replay
+       --dump 30:without.json)
+
+# A window that is hidden stops the game's clock: the run goes on for a second of real
+# time, but its game time stays where it was hidden.
+app_run(hidden_window_rests EXPECT 1 MESSAGE "app: late.json not written: the run ended at 0."
+  ARGS --content ${APP_FIXTURE} --fixtures --data-dir data --scene second --hide-after 0.3
+       --wall-seconds 1.5 --dump 1.2:late.json)
 # Any screen shape: a 4:3 tablet's frame comes out at exactly the size asked for.
 app_run(size_tablet GL EXPECT 0 CHECK ${APP_FIXTURE}/check_size.cmake
   ARGS --headless --size 1024x768 --scene Scene1 --seconds 1 --screenshot 0.5:out.png --data-dir data)

@@ -1,8 +1,9 @@
 // The three moulding scenes on their real content: each family member's row of
 // differences, the full mould after one uninterrupted pour of 8.5 s, the lollipop's
 // stick, the finish into the freezing scene, and a scene whose content lacks its objects.
-#include "flow_fixture.h"
 #include "scenes/moulding/moulding_scenes.h"
+
+#include "flow_fixture.h"
 
 using flow_test::GameRun;
 

@@ -1,6 +1,7 @@
 // Scene files: the fixture content round-trips into typed defs, every fault names
 // file:line:column, and no damaged file gets past the loader as anything but a ContentError.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -451,6 +452,16 @@ TEST_F(ContentTest, ContentRootFaults) {
     }
 }
 
+// A pipe where a scene file should be would block the start for ever.
+TEST_F(ContentTest, APipeForASceneFileIsRefused) {
+    TempRoot root(std::map<std::string, std::string>{{"build.yaml", "scenes: [menu]\n"}});
+    fs::create_directories(root.dir / "scenes");
+    ASSERT_EQ(mkfifo((root.dir / "scenes" / "menu.yaml").c_str(), 0600), 0);
+    ContentLibrary lib;
+    ExpectFault([&] { lib.load(root.dir, registry, assets); },
+                {(root.dir / "scenes" / "menu.yaml").string(), 1, 1, "not a plain file"});
+}
+
 TEST_F(ContentTest, PieceFieldPathsResolveWhereThePieceIsPlaced) {
     ContentLibrary lib;
     TempRoot root({{"build.yaml", "scenes: [menu]\n"},
@@ -515,6 +526,15 @@ TEST_F(ContentTest, HostileFilesStopWithAPlace) {
          5, "refers to the list or map it stands in"},
         {"objects doubling by alias", doubling(12), 0, "more than 2000 objects"},
         {"nodes doubling by alias", doubling(24), 0, "more than 100000 nodes"},
+        {"a long value aliased",
+         "scene: jelly\nv: &v " + std::string(100'000, 'v') + "\nw: &w [" +
+             [] {
+                 std::string list;
+                 for (int i = 0; i < 100; ++i) list += "*v, ";
+                 return list;
+             }() +
+             "]\nx: [*w, *w, *w, *w, *w, *w, *w, *w, *w, *w]\n",
+         0, "more than 8 MB of text"},
         {"deep lists", "scene: jelly\nobjects: " + std::string(100, '[') + std::string(100, ']') + "\n", 2,
          "nested deeper than 64 levels"},
         {"lists deeper than the parser goes",

@@ -1,25 +1,7 @@
 // A warm frame must not touch the heap: every step of a busy scene reuses what the
-// first frames made. This executable counts every allocation to show it.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+// first frames made.
+#include "support/heap_count.h"
 #include "support/support.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace stage;
 using testing_support::Def;
@@ -69,12 +51,12 @@ TEST_F(FrameTest, WarmFramesDoNotAllocate) {
     runner().press({0, 0, 0});
     runner().steps(120);
 
-    const long before = gAllocations.load();
+    testing_support::HeapCount heap;
     for (int i = 0; i < 300; ++i) {
         runner().move({float(i % 7) * 0.1f, 0, 0});
         runner().step();
     }
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(heap.count(), 0);
     for (const auto& l : log().lines()) EXPECT_EQ(l.text, "stage: scene 0 \"busy\" loaded");
 }
 

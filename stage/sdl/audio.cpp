@@ -26,6 +26,9 @@ bool Audio::open() {
         return false;
     }
     open_ = true;
+    // The mixer marks a paused channel with the tick count, and a count of 0 reads as not
+    // paused: a pause in the very first millisecond after start would be lost.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     channels_ = Mix_AllocateChannels(16);
     for (int c = channels_ - 1; c >= 0; --c) freeChannels_.push_back(c);
     return true;
@@ -78,27 +81,49 @@ void Audio::follow(Voice& v, const SoundSource& s, float master) {
     v.clip = s.clip;
 }
 
-void Audio::sync(Stage& stage) {
-    if (!open_) return;
-    for (auto& [id, v] : voices_) v.seen = false;
-    const float master = stage.masterVolume();
-    auto visit = [&](ObjectId id) {
-        const Object* o = stage.object(id);
-        if (!o || !o->sound || !stage.activeInHierarchy(id)) return;
+// Walks the tree in place: building a list of the objects each frame would touch the heap.
+void Audio::visit(const Stage& stage, ObjectId id, float master) {
+    const Object* o = stage.object(id);
+    if (!o || !o->activeSelf) return;
+    if (o->sound) {
         auto [it, made] = voices_.try_emplace(id);
         if (made) it->second.channel = takeChannel();
         it->second.seen = true;
         follow(it->second, *o->sound, master);
-    };
-    for (ObjectId id : stage.sceneObjects()) visit(id);
-    for (ObjectId id : stage.keptObjects()) visit(id);
-    // Sources that went away or were switched off fall silent and give their channel back.
+    }
+    for (size_t i = 0; i < o->children.size(); ++i) visit(stage, o->children[i], master);
+}
+
+void Audio::sync(Stage& stage) {
+    if (!open_) return;
+    for (auto& [id, v] : voices_) v.seen = false;
+    const float master = stage.masterVolume();
+    for (const auto* roots : {&stage.sceneRootList(), &stage.keptRootList()})
+        for (size_t i = 0; i < roots->size(); ++i) visit(stage, (*roots)[i], master);
+    // Sources that were switched off fall silent but keep their voice, so a hint that
+    // blinks on and off costs nothing; those that went away give their channel back.
     for (auto it = voices_.begin(); it != voices_.end();) {
-        if (it->second.seen) { ++it; continue; }
-        Mix_HaltChannel(it->second.channel);
-        freeChannels_.push_back(it->second.channel);
+        Voice& v = it->second;
+        if (!v.seen && v.state != SoundSource::State::Stopped) {
+            Mix_HaltChannel(v.channel);
+            v.state = SoundSource::State::Stopped;
+        }
+        if (v.seen || stage.object(it->first)) { ++it; continue; }
+        freeChannels_.push_back(v.channel);
         it = voices_.erase(it);
     }
+    if (suspended_) Mix_Pause(-1);
+}
+
+void Audio::suspend(bool on) {
+    if (!open_ || on == suspended_) return;
+    suspended_ = on;
+    if (on) {
+        Mix_Pause(-1);
+        return;
+    }
+    for (auto& [id, v] : voices_)
+        if (v.state == SoundSource::State::Playing) Mix_Resume(v.channel);
 }
 
 }  // namespace stage::sdl

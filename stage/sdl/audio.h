@@ -23,6 +23,9 @@ public:
 
     bool open();  // false (logged) when there is no audio device: the game runs silent
     void sync(Stage& stage);
+    // While the window cannot be seen every channel waits; on return those the game
+    // plays go on where they were.
+    void suspend(bool on);
 
 private:
     struct Voice {
@@ -35,10 +38,11 @@ private:
     Mix_Chunk* chunk(const std::string& clip);
     int takeChannel();
     void follow(Voice& v, const SoundSource& s, float master);
+    void visit(const Stage& stage, ObjectId id, float master);
 
     const AssetCatalog& assets_;
     Logger& log_;
-    bool open_ = false;
+    bool open_ = false, suspended_ = false;
     int channels_ = 0;
     std::vector<int> freeChannels_;
     std::unordered_map<ObjectId, Voice> voices_;

@@ -42,6 +42,7 @@ public:
     void Quit() override;
     Vec2 ScreenSize() const override;
     void ShowPointer() override { SDL_ShowCursor(SDL_ENABLE); }
+    TextureFigures Textures() const override;
 
 private:
     SdlBackend& backend_;
@@ -66,7 +67,7 @@ public:
         if (window_) SDL_DestroyWindow(window_);
         if (target_) SDL_FreeSurface(target_);
         if (TTF_WasInit()) TTF_Quit();
-        IMG_Quit();
+        if (SDL_WasInit(SDL_INIT_VIDEO)) IMG_Quit();
         SDL_Quit();
     }
 
@@ -81,35 +82,54 @@ public:
         // Touches arrive as touches; mouse events made from them would press twice.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+        if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+            log_.error(std::string("sdl: cannot start: ") + SDL_GetError());
+            return false;
+        }
+        audio_ = std::make_unique<Audio>(assets_, log_);
+        if (options_.sound) {
             // Audio alone may be missing; the game can run silent.
-            if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-                log_.error(std::string("sdl: cannot start video: ") + SDL_GetError());
-                return false;
-            }
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audio_->open();
+            else log_.error("sdl: no audio, running silent");
+        }
+        // A window shows at once; a headless run makes its drawing surface on first use.
+        return options_.headless || openDrawing();
+    }
+
+    // The window, its renderer and the painter. Headless runs come here only for a
+    // frame that is really drawn (a screenshot), so the game's log stays the same
+    // whether or not one is taken: only failures are logged here then.
+    bool openDrawing() {
+        if (renderer_) return true;
+        if (drawingFailed_) return false;
+        drawingFailed_ = true;  // until it worked: a failure is reported once
+        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 && !options_.headless) {
+            log_.error(std::string("sdl: cannot start video: ") + SDL_GetError());
+            return false;
         }
         if (!options_.headless && !displayFound()) return false;
         IMG_Init(IMG_INIT_PNG);
-        if (TTF_Init() != 0) log_.error(std::string("sdl: no text: ") + TTF_GetError());
+        if (!TTF_WasInit() && TTF_Init() != 0) log_.error(std::string("sdl: no text: ") + TTF_GetError());
 
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 #ifdef __ANDROID__
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 #endif
         if (options_.headless) flags |= SDL_WINDOW_HIDDEN;
-        window_ = SDL_CreateWindow("Sweet Lab", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                                   options_.height, flags);
+        if (SDL_WasInit(SDL_INIT_VIDEO))
+            window_ = SDL_CreateWindow("Sweet Lab", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                                       options_.height, flags);
         if (window_) {
             Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
             if (options_.vsync && !options_.headless) rflags |= SDL_RENDERER_PRESENTVSYNC;
             renderer_ = SDL_CreateRenderer(window_, -1, rflags);
             if (!renderer_) {
-                log_.info(std::string("sdl: no accelerated renderer (") + SDL_GetError() + "), using software");
+                if (!options_.headless)
+                    log_.info(std::string("sdl: no accelerated renderer (") + SDL_GetError() + "), using software");
                 renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
             }
         } else if (options_.headless) {
             // No video driver at all: draw into a plain surface so screenshots still work.
-            log_.info(std::string("sdl: no window (") + SDL_GetError() + "), drawing into memory");
             target_ = SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32,
                                                      SDL_PIXELFORMAT_ARGB8888);
             if (target_) renderer_ = SDL_CreateSoftwareRenderer(target_);
@@ -123,10 +143,9 @@ public:
         if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) rendererName_ = info.name;
 
         const std::string fontPath = options_.fontPath.empty() ? SWEETLAB_FONT : options_.fontPath;
-        painter_ = std::make_unique<Painter>(renderer_, assets_, log_, options_.cacheDir, fontPath);
-        audio_ = std::make_unique<Audio>(assets_, log_);
-        if (SDL_WasInit(SDL_INIT_AUDIO)) audio_->open();
-        else log_.error("sdl: no audio, running silent");
+        painter_ = std::make_unique<Painter>(renderer_, assets_, log_, options_.cacheDir, fontPath,
+                                             options_.textureBudget);
+        drawingFailed_ = false;
         return true;
     }
 
@@ -189,10 +208,15 @@ public:
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+                noteWindow(e.window.event);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERFOREGROUND:
+                noteBackground(e.type == SDL_APP_WILLENTERBACKGROUND);
                 break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
-                painter_->dropTextures();  // made again on the next frame, from the disk cache
+                if (painter_) painter_->dropTextures();  // made again on the next frame, from the disk cache
                 break;
             case SDL_KEYDOWN:
                 if (isBackKey(e.key.keysym.scancode)) backKeys_ |= 1u << backBit(e.key.keysym.scancode);
@@ -246,6 +270,7 @@ public:
     }
 
     void render(const Stage& stage) override {
+        if (!openDrawing()) return;
         painter_->draw(stage);
         SDL_RenderPresent(renderer_);
     }
@@ -253,6 +278,10 @@ public:
     void syncAudio(Stage& stage) override { audio_->sync(stage); }
 
     bool screenshot(const Stage& stage, const std::filesystem::path& png) override {
+        if (!openDrawing()) {
+            log_.error("sdl: screenshot " + png.string() + ": nothing to draw with");
+            return false;
+        }
         painter_->draw(stage);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -272,16 +301,27 @@ public:
         return ok;
     }
 
+    // Before a headless run draws, the size its surface will have.
     Vec2 screenSize() const override {
+        if (!renderer_) return {float(options_.width), float(options_.height)};
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         return {float(w), float(h)};
     }
 
+    // Asking which renderer draws makes it, as a frame drawn would.
     BackendStats stats() const override {
-        BackendStats s = painter_->stats();
+        if (!renderer_) const_cast<SdlBackend*>(this)->openDrawing();
+        BackendStats s = painter_ ? painter_->stats() : BackendStats{};
         s.renderer = rendererName_;
         return s;
+    }
+
+    TextureFigures textures() const { return painter_ ? painter_->textures() : TextureFigures{}; }
+
+    bool visible() const override { return !hidden_ && !background_; }
+    void hideWindow() override {
+        if (window_) SDL_HideWindow(window_);
     }
 
     void requestClose() {
@@ -292,6 +332,22 @@ public:
     }
 
 private:
+    // Hidden or minimised: nothing to draw for, and the music waits for the child.
+    void noteWindow(Uint8 event) {
+        if (event == SDL_WINDOWEVENT_HIDDEN || event == SDL_WINDOWEVENT_MINIMIZED) hidden_ = true;
+        else if (event == SDL_WINDOWEVENT_SHOWN || event == SDL_WINDOWEVENT_RESTORED ||
+                 event == SDL_WINDOWEVENT_EXPOSED || event == SDL_WINDOWEVENT_MAXIMIZED)
+            hidden_ = false;
+        else return;
+        audio_->suspend(!visible());
+    }
+    void noteBackground(bool background) {
+        background_ = background;
+        // Back from the background the renderer may have lost its textures (Android).
+        if (!background && painter_) painter_->dropTextures();
+        audio_->suspend(!visible());
+    }
+
     static int backBit(SDL_Scancode k) {
         return k == SDL_SCANCODE_AC_BACK ? 0 : k == SDL_SCANCODE_ESCAPE ? 1 : 2;
     }
@@ -329,6 +385,7 @@ private:
     unsigned backKeys_ = 0;
     float wheel_ = 0;  // wheel notches since the last frame handed out
     bool mouseDown_ = false, finger_ = false, closed_ = false;
+    bool hidden_ = false, background_ = false, drawingFailed_ = false;
     SDL_FingerID fingerId_ = 0;
     int touches_ = 0;
     Vec2 pointer_;
@@ -342,6 +399,7 @@ private:
 
 void SdlServices::Quit() { backend_.requestClose(); }
 Vec2 SdlServices::ScreenSize() const { return backend_.screenSize(); }
+TextureFigures SdlServices::Textures() const { return backend_.textures(); }
 
 }  // namespace
 

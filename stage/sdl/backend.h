@@ -13,9 +13,13 @@
 namespace stage::sdl {
 
 struct BackendOptions {
-    bool headless = false;      // offscreen video and dummy audio; nothing on screen
+    // Offscreen video, nothing on screen; the window and its renderer are made only when
+    // the first frame is drawn, so a run that draws nothing never opens GL.
+    bool headless = false;
+    bool sound = true;          // open the audio device; headless game runs leave it shut
     int width = 1280, height = 720;
     std::filesystem::path cacheDir;  // rasterised sprites; empty = no disk cache
+    uint64_t textureBudget = 32ull << 20;  // bytes of picture textures kept live
     std::string fontPath;       // default: the font found at build time
     std::string appIdentifier;
     bool vsync = true;
@@ -45,6 +49,10 @@ public:
     virtual bool screenshot(const Stage& stage, const std::filesystem::path& png) = 0;
     virtual Vec2 screenSize() const = 0;               // drawable pixels
     virtual BackendStats stats() const { return {}; }
+    // The window can be seen (not hidden, not minimised, the app not in the background).
+    // While it cannot, the loop draws nothing and the music is paused.
+    virtual bool visible() const { return true; }
+    virtual void hideWindow() {}  // as a minimise would (for measuring the hidden window)
 };
 
 // The per-user folder where settings.db lives (SDL's pref path), created if missing.

@@ -22,17 +22,13 @@ float lerp(float a, float b, float t) { return a + (b - a) * t; }
 }  // namespace
 
 Painter::Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
-                 std::filesystem::path cacheDir, std::string fontPath)
-    : renderer_(renderer), assets_(assets), log_(log), cacheDir_(std::move(cacheDir)),
-      fontPath_(std::move(fontPath)) {
-    if (!cacheDir_.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(cacheDir_, ec);
-        if (ec) {
-            log_.error("render: no sprite cache in " + cacheDir_.string() + ": " + ec.message());
-            cacheDir_.clear();
-        }
-    }
+                 std::filesystem::path cacheDir, std::string fontPath, uint64_t textureBudget)
+    : renderer_(renderer), assets_(assets), log_(log), fontPath_(std::move(fontPath)),
+      textures_(renderer, assets, log, UsableCacheDir(std::move(cacheDir), log), stats_, textureBudget) {
+    // Room for a busy scene (the stage keeps as many object slots), so that warm frames
+    // never grow these.
+    for (auto* list : {&collected_, &lastCollected_, &drawList_}) list->reserve(512);
+    for (auto& list : picked_) list.resize(512);
 }
 
 Painter::~Painter() {
@@ -41,15 +37,12 @@ Painter::~Painter() {
 }
 
 void Painter::dropTextures() {
-    for (auto& [key, s] : sprites_)
-        if (s.texture) SDL_DestroyTexture(s.texture);
+    textures_.dropAll();
     for (auto& [key, t] : texts_)
         if (t.texture) SDL_DestroyTexture(t.texture);
     if (dot_) SDL_DestroyTexture(dot_);
-    sprites_.clear();
     texts_.clear();
     dot_ = nullptr;
-    for (auto& list : picked_) list.clear();  // they point into sprites_
     dropGroupTextures();
 }
 
@@ -106,6 +99,8 @@ void Painter::sortDrawList() {
 
 void Painter::draw(const Stage& stage) {
     ++frame_;
+    textures_.beginFrame();
+    noteScene(stage);
     const SceneDef* scene = stage.currentSceneDef();
     const Color bg = scene ? scene->background : SceneDef{}.background;
     SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
@@ -228,9 +223,7 @@ void Painter::drawPicture(const Stage& stage, const Item& item, float pixelsPerU
         picked.generation = item.id.generation;
         picked.asset = asset;
         picked.size = *size;
-        picked.pixels = -1;
-        picked.bucket = 0;
-        picked.sprite = nullptr;
+        picked.entry = textures_.entry(asset);
     }
     const Vec3 scale = stage.worldScale(item.id);
     const float w = picked.size.x * std::abs(scale.x) * pixelsPerUnit;
@@ -242,15 +235,7 @@ void Painter::drawPicture(const Stage& stage, const Item& item, float pixelsPerU
                    std::to_string(kMaxDrawnScreens) + " screens; not drawn");
         return;
     }
-    const float pixels = std::max(w, h);
-    if (pixels != picked.pixels || !picked.sprite) {
-        // A size that moves inside its raster step keeps the texture it has.
-        const int bucket = sizeBucket(pixels);
-        if (bucket != picked.bucket || !picked.sprite) picked.sprite = sprite(asset, pixels);
-        picked.pixels = pixels;
-        picked.bucket = bucket;
-    }
-    const Sprite* s = picked.sprite;
+    const Sprite* s = textures_.use(picked.entry, std::max(w, h));
     if (!s) return;
 
     // An object with both a sprite and an image: the stage's opacity is the sprite's.
@@ -272,68 +257,39 @@ void Painter::drawPicture(const Stage& stage, const Item& item, float pixelsPerU
           {dst.x, dst.y, dst.w, dst.h},
           angle,
           {centre.x, centre.y},
-          flip});
+          flip,
+          s->opaque});
 }
 
 const Painter::Sprite* Painter::sprite(const std::string& asset, float pixelsWanted) {
-    const int bucket = sizeBucket(pixelsWanted);
-    auto key = std::make_pair(asset, bucket);
-    if (auto it = sprites_.find(key); it != sprites_.end()) return it->second.texture ? &it->second : nullptr;
-    Sprite& made = sprites_[key];  // stays empty on failure so the fault is reported once
+    return textures_.use(asset, pixelsWanted);
+}
 
-    const auto file = assets_.spriteFile(asset);
-    const auto size = assets_.spriteSize(asset);
-    if (file.empty() || !size || size->x <= 0 || size->y <= 0) {
-        reportOnce("render: no file for asset \"" + asset + "\"");
-        return nullptr;
-    }
-    const float longest = std::max(size->x, size->y);
-    const int w = std::max(1, int(std::lround(bucket * size->x / longest)));
-    const int h = std::max(1, int(std::lround(bucket * size->y / longest)));
-
-    std::filesystem::path cached;
-    if (!cacheDir_.empty()) {
-        auto hash = contentHashes_.find(asset);
-        if (hash == contentHashes_.end()) {
-            const auto bytes = readFile(file);
-            hash = contentHashes_.emplace(asset, bytes ? contentHash(*bytes) : 0).first;
+// A new scene: the pictures it can show (its objects' own and their collections', and
+// those of the kept objects) keep their textures; the others give them back.
+void Painter::noteScene(const Stage& stage) {
+    const SceneDef* scene = stage.currentSceneDef();
+    if (scene == scene_) return;
+    scene_ = scene;
+    std::set<std::string, std::less<>> used;
+    auto take = [&](const Parts& p) {
+        if (p.sprite) {
+            used.insert(p.sprite->asset);
+            if (const SpriteCollection* c = stage.content().collection(p.sprite->collection))
+                for (const auto& [name, a] : *c) used.insert(a);
         }
-        char name[64];
-        std::snprintf(name, sizeof name, "%016llx_%dx%d.png", (unsigned long long)hash->second, w, h);
-        cached = cacheDir_ / name;
-    }
-
-    SDL_Surface* surface = nullptr;
-    if (!cached.empty() && std::filesystem::exists(cached)) {
-        surface = IMG_Load(cached.string().c_str());
-        if (surface) ++stats_.diskCacheHits;
-    }
-    if (!surface) {
-        std::string error;
-        surface = rasteriseSvg(file, w, h, &error);
-        if (!surface) {
-            log_.error("render: " + error);
-            return nullptr;
-        }
-        ++stats_.rasterised;
-        if (!cached.empty()) {
-            // Written aside and renamed, so a run killed mid-write leaves no half file.
-            auto part = cached;
-            part += ".part";
-            std::error_code ec;
-            if (IMG_SavePNG(surface, part.string().c_str()) == 0) std::filesystem::rename(part, cached, ec);
-        }
-    }
-    made.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    made.w = surface->w;
-    made.h = surface->h;
-    SDL_FreeSurface(surface);
-    if (!made.texture) {
-        log_.error("render: texture for \"" + asset + "\": " + SDL_GetError());
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
-    return &made;
+        if (p.image) used.insert(p.image->asset);
+        if (p.particles) used.insert(p.particles->asset);
+    };
+    auto walkDef = [&](auto& self, const ObjectDef& d) -> void {
+        take(d);
+        for (const ObjectDef& c : d.children) self(self, c);
+    };
+    if (scene)
+        for (const ObjectDef& d : scene->objects) walkDef(walkDef, d);
+    for (ObjectId id : stage.keptObjects())
+        if (const Object* o = stage.object(id)) take(*o);
+    textures_.keepOnly(used);
 }
 
 // ---- particles ----
@@ -398,7 +354,8 @@ void Painter::drawParticles(const Stage& stage, const Item& item, float pixelsPe
               {dst.x, dst.y, dst.w, dst.h},
               -p.angle,
               {w / 2, h / 2},
-              0});
+              0,
+              lastSprite && tex == lastSprite->texture && lastSprite->opaque});
     }
 }
 

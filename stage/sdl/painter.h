@@ -12,6 +12,7 @@
 
 #include "stage/mask.h"
 #include "stage/sdl/backend.h"
+#include "stage/sdl/texture_cache.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -24,7 +25,8 @@ namespace stage::sdl {
 class Painter {
 public:
     Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
-            std::filesystem::path cacheDir, std::string fontPath);
+            std::filesystem::path cacheDir, std::string fontPath,
+            uint64_t textureBudget = TextureCache::kDefaultBudget);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -32,6 +34,7 @@ public:
     void draw(const Stage& stage);  // clears and draws; the caller presents
     void dropTextures();            // after the renderer lost them (resize on some drivers)
     const BackendStats& stats() const { return stats_; }
+    TextureFigures textures() const { return textures_.figures(); }
 
     // The cost of a bite: the cut-out groups' pictures made again since the start.
     uint64_t groupsComposed() const { return groupsComposed_; }
@@ -57,6 +60,7 @@ private:
             float x, y;
         } centre;  // of the turn, from dst's corner
         int flip = 0;
+        bool opaque = false;  // a picture that covers its box: no blending at full opacity
     };
     struct Grouping {
         int group = -1;
@@ -75,19 +79,17 @@ private:
             int x = 0, y = 0, w = 0, h = 0;
         } box;  // of `shown` on the screen
     };
-    struct Sprite { SDL_Texture* texture = nullptr; int w = 0, h = 0; };
+    using Sprite = CachedTexture;
     struct Text { SDL_Texture* texture = nullptr; int w = 0, h = 0; uint64_t lastUse = 0; };
     using TextKey = std::tuple<std::string, int, uint32_t>;
 
-    // One picture's texture as last drawn, kept per object slot so a frame looks nothing up
-    // by name: good while the slot's generation, the asset and the wanted size stay the same.
+    // One picture's texture entry, kept per object slot so a frame looks nothing up by
+    // name: good while the slot's generation and the asset stay the same.
     struct Picked {
         uint32_t generation = 0;
         std::string asset;
         Vec2 size;            // world units, from the catalogue
-        float pixels = -1;    // longest side wanted when `sprite` was picked
-        int bucket = 0;       // and its raster step
-        const Sprite* sprite = nullptr;
+        TextureCache::Entry* entry = nullptr;
     };
 
     void collectTree(const Stage& stage, ObjectId id, int& tree, Grouping in);
@@ -107,6 +109,7 @@ private:
     void drawText(const Stage& stage, const Item& item, float pixelsPerUnit);
     void drawParticles(const Stage& stage, const Item& item, float pixelsPerUnit);
     const Sprite* sprite(const std::string& asset, float pixelsWanted);
+    void noteScene(const Stage& stage);
     SDL_Texture* softDot();
     _TTF_Font* font(int pixels);
     void reportOnce(const std::string& line);
@@ -115,10 +118,10 @@ private:
     SDL_Renderer* renderer_;
     const AssetCatalog& assets_;
     Logger& log_;
-    std::filesystem::path cacheDir_;
     std::string fontPath_;
-    std::map<std::pair<std::string, int>, Sprite, std::less<>> sprites_;  // (asset, bucket)
-    std::map<std::string, uint64_t, std::less<>> contentHashes_;          // asset -> file hash
+    BackendStats stats_;
+    TextureCache textures_;
+    const SceneDef* scene_ = nullptr;  // the scene the textures were last sorted for
     std::map<TextKey, Text> texts_;
     _TTF_Font* font_ = nullptr;
     SDL_Texture* dot_ = nullptr;
@@ -131,7 +134,6 @@ private:
     std::vector<Item> collected_, lastCollected_, drawList_;
     std::vector<Picked> picked_[2];  // [0] sprites, [1] interface images; by object slot
     bool fontFailed_ = false;
-    BackendStats stats_;
     // Cut-out groups of this frame, and how the blits of a group are being taken.
     std::vector<ObjectId> groups_;
     std::vector<bool> groupDrawn_;

@@ -61,6 +61,7 @@ void Painter::blit(const Blit& b) {
     SDL_SetTextureColorMod(b.texture, b.mod[0], b.mod[1], b.mod[2]);
     SDL_SetTextureAlphaMod(b.texture, b.mod[3]);
     if (blitMode_ == BlitMode::Cut) SDL_SetTextureBlendMode(b.texture, cutBlend());
+    else if (b.opaque) SDL_SetTextureBlendMode(b.texture, b.mod[3] == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const SDL_FRect dst{b.dst.x, b.dst.y, b.dst.w, b.dst.h};
     if (b.angle == 0 && b.flip == 0) {
         SDL_RenderCopyF(renderer_, b.texture, nullptr, &dst);

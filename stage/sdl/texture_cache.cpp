@@ -1,0 +1,305 @@
+#include "stage/sdl/texture_cache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "stage/sdl/backend.h"
+#include "stage/sdl/raster.h"
+
+namespace stage::sdl {
+
+namespace {
+
+constexpr int kMaxSide = 4096;
+constexpr int kProbeSide = 16;
+
+// Rasterised pictures come out as RGBA32; PNGs read back may come in another layout.
+SDL_Surface* asRgba(SDL_Surface* s) {
+    if (!s || s->format->format == SDL_PIXELFORMAT_RGBA32) return s;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    return converted;
+}
+
+// The outermost ring may be partly covered where the picture's box does not fall on
+// whole pixels; drawn without blending it shows the same colour, a shade off at most.
+bool everyPixelOpaque(const SDL_Surface* s) {
+    const auto* rows = static_cast<const uint8_t*>(s->pixels);
+    for (int y = 0; y < s->h; ++y) {
+        const uint8_t* p = rows + size_t(y) * s->pitch;
+        const bool edge = y == 0 || y == s->h - 1;
+        for (int x = 0; x < s->w; ++x) {
+            const uint8_t a = p[x * 4 + 3];
+            if (a != 255 && !((edge || x == 0 || x == s->w - 1) && a > 0)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path UsableCacheDir(std::filesystem::path dir, Logger& log) {
+    if (dir.empty()) return dir;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!ec) return dir;
+    log.error("render: no sprite cache in " + dir.string() + ": " + ec.message());
+    return {};
+}
+
+struct TextureCache::Entry {
+    enum class Opacity { Unknown, Opaque, Clear };
+    std::string asset;
+    std::filesystem::path file;
+    Vec2 size;
+    uint64_t hash = 0;
+    Opacity opacity = Opacity::Unknown;
+    CachedTexture tex;
+    int side = 0;           // longest side of `tex`
+    float lastPixels = -1;  // the size asked for last, to answer a still picture at once
+    uint64_t lastDrawn = 0;
+    bool failed = false;
+};
+
+// PNG files of rasterised pictures, written one after another on a thread of their own.
+// The pixels are copied over, so nothing of the renderer is touched there.
+class TextureCache::Writer {
+public:
+    Writer() : thread_([this] { run(); }) {}
+    // Files still waiting are written before the cache goes: the next start reads them.
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    void add(std::filesystem::path file, const SDL_Surface* s) {
+        Job job{std::move(file), s->w, s->h, {}};
+        job.pixels.resize(size_t(s->w) * s->h * 4);
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(job.pixels.data() + size_t(y) * s->w * 4,
+                        static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch, size_t(s->w) * 4);
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    struct Job {
+        std::filesystem::path file;
+        int w, h;
+        std::vector<uint8_t> pixels;
+    };
+    void run() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+                if (jobs_.empty()) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            write(job);
+        }
+    }
+    // Written aside and renamed, so a run killed mid-write leaves no half file.
+    static void write(const Job& job) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(job.pixels.data()), job.w,
+                                                            job.h, 32, job.w * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!s) return;
+        auto part = job.file;
+        part += ".part";
+        std::error_code ec;
+        if (IMG_SavePNG(s, part.string().c_str()) == 0) std::filesystem::rename(part, job.file, ec);
+        SDL_FreeSurface(s);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+TextureCache::TextureCache(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
+                           std::filesystem::path cacheDir, BackendStats& stats, uint64_t budgetBytes)
+    : renderer_(renderer),
+      assets_(assets),
+      log_(log),
+      cacheDir_(std::move(cacheDir)),
+      stats_(stats),
+      budget_(budgetBytes) {
+    if (!cacheDir_.empty()) writer_ = std::make_unique<Writer>();
+}
+
+TextureCache::~TextureCache() {
+    writer_.reset();
+    dropAll();
+}
+
+TextureCache::Entry* TextureCache::entry(std::string_view asset) {
+    if (auto it = entries_.find(asset); it != entries_.end())
+        return it->second.failed ? nullptr : &it->second;
+    Entry& e = entries_[std::string(asset)];
+    e.asset = std::string(asset);
+    e.file = assets_.spriteFile(e.asset);
+    const auto size = assets_.spriteSize(e.asset);
+    if (e.file.empty() || !size || size->x <= 0 || size->y <= 0) {
+        e.failed = true;
+        if (reported_.insert(e.asset).second) log_.error("render: no file for asset \"" + e.asset + "\"");
+        return nullptr;
+    }
+    e.size = *size;
+    if (!cacheDir_.empty()) {
+        const auto bytes = readFile(e.file);
+        e.hash = bytes ? contentHash(*bytes) : 0;
+    }
+    return &e;
+}
+
+const CachedTexture* TextureCache::use(Entry* e, float pixels) {
+    if (!e) return nullptr;
+    e->lastDrawn = frame_;
+    if (e->tex.texture && pixels == e->lastPixels) return &e->tex;
+    e->lastPixels = pixels;
+    if (e->opacity == Entry::Opacity::Unknown) {
+        // A small try tells whether the picture covers its whole box: a background
+        // then gets exactly the pixels it is drawn at instead of the next raster step.
+        std::string error;
+        const float longest = std::max(e->size.x, e->size.y);
+        const int w = std::max(3, int(std::lround(kProbeSide * e->size.x / longest)));
+        const int h = std::max(3, int(std::lround(kProbeSide * e->size.y / longest)));
+        if (SDL_Surface* probe = rasteriseSvg(e->file, w, h, &error)) {
+            e->opacity = everyPixelOpaque(probe) ? Entry::Opacity::Opaque : Entry::Opacity::Clear;
+            SDL_FreeSurface(probe);
+        } else {
+            e->opacity = Entry::Opacity::Clear;
+        }
+    }
+    // One size per picture, the largest asked for. An opaque one first gets exactly its
+    // drawn size; should it grow after that (a zoom), it goes up by raster steps.
+    const bool exact = e->opacity == Entry::Opacity::Opaque && !e->tex.texture;
+    const int drawn = std::clamp(int(std::lround(pixels)), 1, kMaxSide);
+    const int want = exact ? drawn : sizeBucket(pixels);
+    if (e->tex.texture && e->side >= std::min(want, drawn)) return &e->tex;
+    make(*e, want, exact);
+    return e->tex.texture ? &e->tex : nullptr;
+}
+
+SDL_Surface* TextureCache::load(Entry& e, int w, int h) {
+    std::filesystem::path cached;
+    if (!cacheDir_.empty()) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%016llx_%dx%d.png", (unsigned long long)e.hash, w, h);
+        cached = cacheDir_ / name;
+        std::error_code ec;
+        if (std::filesystem::exists(cached, ec)) {
+            if (SDL_Surface* s = asRgba(IMG_Load(cached.string().c_str()))) {
+                ++stats_.diskCacheHits;
+                return s;
+            }
+        }
+    }
+    std::string error;
+    SDL_Surface* s = rasteriseSvg(e.file, w, h, &error);
+    if (!s) {
+        if (reported_.insert(e.asset).second) log_.error("render: " + error);
+        return nullptr;
+    }
+    ++stats_.rasterised;
+    if (writer_) writer_->add(cached, s);
+    return s;
+}
+
+bool TextureCache::make(Entry& e, int side, bool exact) {
+    const float longest = std::max(e.size.x, e.size.y);
+    const int w = std::max(1, int(std::lround(side * e.size.x / longest)));
+    const int h = std::max(1, int(std::lround(side * e.size.y / longest)));
+    SDL_Surface* s = load(e, w, h);
+    if (!s) {
+        if (!e.tex.texture) e.failed = true;
+        return false;
+    }
+    // The rasteriser may round a side up by a pixel it leaves empty: only the asked-for
+    // box is the picture.
+    SDL_Surface* box = s;
+    if (s->w > w || s->h > h)
+        box = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, std::min(w, s->w), std::min(h, s->h), 32, s->pitch,
+                                                 SDL_PIXELFORMAT_RGBA32);
+    if (!box) box = s;
+    const bool opaque = e.opacity == Entry::Opacity::Opaque && everyPixelOpaque(box);
+    // Made at the size it is drawn, an opaque picture (a background at rest) needs no
+    // filtering, which is most of what a software renderer spends on it. The filter is
+    // chosen as the texture is made: changing it later rebinds textures behind the
+    // renderer's back.
+    if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, box);
+    if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (box != s) SDL_FreeSurface(box);
+    SDL_FreeSurface(s);
+    if (!t) {
+        if (reported_.insert(e.asset).second)
+            log_.error("render: texture for \"" + e.asset + "\": " + SDL_GetError());
+        if (!e.tex.texture) e.failed = true;
+        return false;
+    }
+    release(e);
+    e.tex = {t, w, h, opaque};
+    e.side = std::max(w, h);
+    SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    ++count_;
+    bytes_ += uint64_t(w) * h * 4;
+    keepInBudget(e);
+    return true;
+}
+
+void TextureCache::release(Entry& e) {
+    if (!e.tex.texture) return;
+    SDL_DestroyTexture(e.tex.texture);
+    --count_;
+    bytes_ -= uint64_t(e.tex.w) * e.tex.h * 4;
+    e.tex.texture = nullptr;
+    e.side = 0;
+    e.lastPixels = -1;
+}
+
+// Over budget: the pictures not drawn for longest go first, never one drawn this frame.
+void TextureCache::keepInBudget(const Entry& keep) {
+    while (bytes_ > budget_) {
+        Entry* oldest = nullptr;
+        for (auto& [name, e] : entries_)
+            if (e.tex.texture && &e != &keep && e.lastDrawn < frame_ &&
+                (!oldest || e.lastDrawn < oldest->lastDrawn))
+                oldest = &e;
+        if (!oldest) return;
+        release(*oldest);
+    }
+}
+
+void TextureCache::keepOnly(const std::set<std::string, std::less<>>& used) {
+    for (auto& [name, e] : entries_)
+        if (e.tex.texture && !used.count(name)) release(e);
+}
+
+void TextureCache::dropAll() {
+    for (auto& [name, e] : entries_) release(e);
+}
+
+}  // namespace stage::sdl

@@ -1,0 +1,86 @@
+// The pictures' textures. Each picture has one texture at one size while a scene runs
+// (it grows when the picture is drawn larger, it never gets a second, smaller copy); a
+// scene load releases the textures of pictures the new scene does not use, and the live
+// set keeps within a byte budget, the least recently drawn going first. Opaque pictures
+// (backgrounds) are rasterised at the size they are drawn and copied without blending.
+// Rasterised pictures are kept on disk too; the files are written by a worker thread so
+// the first visit of a scene does not wait for the PNG encoder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "stage/assets.h"
+#include "stage/services.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace stage::sdl {
+
+struct BackendStats;
+
+// The folder for rasterised pictures, made if missing; empty (and logged) when it cannot be.
+std::filesystem::path UsableCacheDir(std::filesystem::path dir, Logger& log);
+
+// A texture as the painter draws it: null texture = not made (or released).
+struct CachedTexture {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    bool opaque = false;  // every pixel fully covered: drawn without blending at full opacity
+};
+
+class TextureCache {
+public:
+    static constexpr uint64_t kDefaultBudget = 32ull << 20;
+
+    TextureCache(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
+                 std::filesystem::path cacheDir, BackendStats& stats, uint64_t budgetBytes = kDefaultBudget);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    struct Entry;  // one picture; lives as long as the cache, so a pointer to it stays good
+    // The entry of a picture, made on first use; null (reported once) when the catalogue
+    // has no file for it.
+    Entry* entry(std::string_view asset);
+    // The picture's texture, big enough for `pixels` (its longest side as drawn), made
+    // or grown when it is not; stamped as drawn in this frame. Null when it cannot be made.
+    const CachedTexture* use(Entry* e, float pixels);
+    const CachedTexture* use(std::string_view asset, float pixels) { return use(entry(asset), pixels); }
+
+    void beginFrame() { ++frame_; }
+    // A new scene: pictures outside `used` give their textures back.
+    void keepOnly(const std::set<std::string, std::less<>>& used);
+    void dropAll();  // the renderer lost them; they are made again on use
+    TextureFigures figures() const { return {count_, bytes_}; }
+
+
+private:
+    class Writer;
+    bool make(Entry& e, int side, bool exact);
+    SDL_Surface* load(Entry& e, int w, int h);
+    void release(Entry& e);
+    void keepInBudget(const Entry& keep);
+
+    SDL_Renderer* renderer_;
+    const AssetCatalog& assets_;
+    Logger& log_;
+    std::filesystem::path cacheDir_;
+    BackendStats& stats_;
+    uint64_t budget_;
+    std::map<std::string, Entry, std::less<>> entries_;
+    std::set<std::string, std::less<>> reported_;
+    std::unique_ptr<Writer> writer_;
+    uint64_t frame_ = 0;
+    size_t count_ = 0;
+    uint64_t bytes_ = 0;
+};
+
+}  // namespace stage::sdl
