@@ -168,8 +168,8 @@ void AdPolicy::frame(Stage& stage, double) {
     // One advert on the screen at a time, and none during play: the banner steps aside and
     // comes back after.
     const auto& where = limits_.bannerScenes;
-    const bool held = stage.sceneHeld() ||
-                      (!where.empty() && std::find(where.begin(), where.end(), stage.sceneName()) == where.end());
+    const bool held = stage.sceneHeld() || (!where.empty() && std::find(where.begin(), where.end(),
+                                                                        stage.sceneName()) == where.end());
     for (auto& b : banners_) {
         if (held && b->wanted && !b->steppedAside) {
             b->steppedAside = true;

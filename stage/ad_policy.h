@@ -32,7 +32,8 @@ struct AdLimits {
     double closeWithin = 5;                        // the close button shows by then
     int splashScene = 0;                           // build index of the splash
     std::string askedPlacement = "rewardedVideo";  // the video a child asks for with a tap
-    std::vector<std::string> bannerScenes{"Scene1", "selection"};  // where the banner may show; empty: everywhere
+    std::vector<std::string> bannerScenes{"Scene1",
+                                          "selection"};  // where the banner may show; empty: everywhere
 };
 
 class AdPolicy final : public AdServices,
