@@ -6,7 +6,8 @@
 namespace game {
 
 std::string StorePageAddress(std::string_view appIdentifier) {
-    std::string web = AdsIds::storeWeb.empty() ? std::string(AdsIds::kDefaultStoreWebAddress) : AdsIds::storeWeb;
+    std::string web =
+        AdsIds::storeWeb.empty() ? std::string(AdsIds::kDefaultStoreWebAddress) : AdsIds::storeWeb;
     return web + "/store/apps/details?id=" + std::string(appIdentifier);
 }
 

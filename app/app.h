@@ -28,6 +28,8 @@ struct Options {
     uint64_t seed = 1;
     bool fixtures = false;
     bool logTimes = false;  // every log line starts with the game time
+    std::string ads;      // off | house | fill | fail; empty: the setting, else house (headless: off)
+    std::string network;  // on | off forces the answer; empty: ask the system
     std::optional<uint64_t> monkey;  // --monkey SEED: random input instead of the player's
     int benchSprites = 0;  // > 0: run the sprite bench instead of the game
     bool help = false;
@@ -40,7 +42,8 @@ public:
 };
 
 Options ParseArgs(const std::vector<std::string>& args);  // args without the program name
-std::string UsageText();
+std::string UsageText();                                  // ends with the game's scenes
+std::string SceneList(const std::vector<std::string>& names);  // numbered, as --scene takes them
 
 // Where content/, assets/ and sounds/ live: next to the executable, build tree or installed.
 std::filesystem::path FindShareRoot();

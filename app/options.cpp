@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "stage/house_ads.h"
+#include "flow/scene_flow.h"
 
 namespace app {
 
@@ -38,7 +40,24 @@ void parseSize(const std::string& text, Options& o) {
 
 }  // namespace
 
+// "scenes: 0 splash, 1 Scene1, ...", wrapped to the width of the flag lines.
+std::string SceneList(const std::vector<std::string>& names) {
+    std::string out = "scenes (--scene takes the name or the number):\n ";
+    size_t width = 1;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string item = " " + std::to_string(i) + " " + names[i] + (i + 1 < names.size() ? "," : "");
+        if (width + item.size() > 90) {
+            out += "\n ";
+            width = 1;
+        }
+        out += item;
+        width += item.size();
+    }
+    return out + "\n";
+}
+
 std::string UsageText() {
+    const std::vector<std::string> scenes(game::kSceneCatalogue.begin(), game::kSceneCatalogue.end());
     return "usage: sweetlab [flags]\n"
            "  --headless             no window; fixed 1/60 s steps, as fast as possible\n"
            "  --seconds S            quit after S seconds of game time\n"
@@ -55,9 +74,15 @@ std::string UsageText() {
            "  --monkey N             random taps, drags, holds and back presses from seed N\n"
            "  --content DIR          another content root (fixture scenes)\n"
            "  --fixtures             register the test fixture scripts\n"
+           "  --ads MODE             adverts: off, house (our own, with load times), fill (ready at\n"
+           "                         once) or fail (every load fails); default: the \"ads\" setting,\n"
+           "                         else house in a window and off headless\n"
+           "  --network on|off       force the answer to \"is there a network\"\n"
            "  --bench sprites N      draw N moving sprites for 10 s and print frames per second\n"
+           "  --help                 this text, and the scenes of the game\n"
            "exit codes: 0 done, 1 content or start-up failure or a capture not written,\n"
-           "            2 bad arguments or replay file, 3 a replay wait timed out\n";
+           "            2 bad arguments or replay file, 3 a replay wait timed out\n" +
+           SceneList(scenes);
 }
 
 Options ParseArgs(const std::vector<std::string>& args) {
@@ -82,7 +107,15 @@ Options ParseArgs(const std::vector<std::string>& args) {
         else if (flag == "--log") o.logFile = value();
         else if (flag == "--data-dir") o.dataDir = value();
         else if (flag == "--content") o.contentDir = value();
-        else if (flag == "--seed") {
+        else if (flag == "--ads") {
+            o.ads = value();
+            if (!stage::ParseAdsMode(o.ads))
+                throw UsageError("--ads: \"" + o.ads + "\" is not off, house, fill or fail");
+        } else if (flag == "--network") {
+            o.network = value();
+            if (o.network != "on" && o.network != "off")
+                throw UsageError("--network: \"" + o.network + "\" is not on or off");
+        } else if (flag == "--seed") {
             const std::string& text = value();
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), o.seed);
             if (ec != std::errc() || end != text.data() + text.size())

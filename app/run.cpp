@@ -13,8 +13,11 @@
 #include "app/app.h"
 #include "app/monkey.h"
 #include "flow/game.h"
+#include "stage/ad_policy.h"
 #include "stage/ads.h"
 #include "stage/dump.h"
+#include "stage/house_ads.h"
+#include "stage/parental_gate.h"
 #include "stage/replay.h"
 #include "stage/sdl/backend.h"
 #include "stage/stage.h"
@@ -28,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kHeadlessStep = 1.0 / 60;
 constexpr double kLongestStep = 1.0 / 20;  // a stalled window must not jump the game ahead
 constexpr double kSlack = 1e-6;
+constexpr std::string_view kAdsSetting = "ads";  // off | house | fill | fail, when no flag says
 
 enum Exit { kDone = 0, kFailed = 1, kBadInput = 2, kReplayStuck = 3 };
 
@@ -37,9 +41,12 @@ public:
     void frame(const stage::Stage& stage, const stage::InputFrame& in) {
         const double t = stage.time();
         stage::Vec3 w = stage.screenToWorld(in.pointer);
-        if (in.pointerDown && !down_) add(t, "down", w);
-        else if (in.pointerDown && (w.x != last_.x || w.y != last_.y)) add(t, "move", w);
-        else if (!in.pointerDown && down_) lines_.push_back({t, fmt(t) + " up"});
+        if (in.pointerDown && !down_)
+            add(t, "down", w);
+        else if (in.pointerDown && (w.x != last_.x || w.y != last_.y))
+            add(t, "move", w);
+        else if (!in.pointerDown && down_)
+            lines_.push_back({t, fmt(t) + " up"});
         if (in.backDown && !backSince_) backSince_ = t;
         if (!in.backDown && backSince_) closeBack(t);
         down_ = in.pointerDown;
@@ -57,7 +64,10 @@ public:
     }
 
 private:
-    struct Line { double time; std::string text; };
+    struct Line {
+        double time;
+        std::string text;
+    };
     static std::string fmt(double v) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.6f", v);
@@ -68,7 +78,8 @@ private:
     }
     void closeBack(double t) {
         // Held for whole frames: a little under the span so playback lets go on the same frame.
-        lines_.push_back({*backSince_, fmt(*backSince_) + " back " + fmt(std::max(0.0, t - *backSince_ - 1e-4))});
+        lines_.push_back(
+            {*backSince_, fmt(*backSince_) + " back " + fmt(std::max(0.0, t - *backSince_ - 1e-4))});
         backSince_.reset();
     }
     std::vector<Line> lines_;
@@ -146,7 +157,8 @@ int Run(const Options& options) {
     }
 
     const auto share = FindShareRoot();
-    const std::filesystem::path contentRoot = options.contentDir.empty() ? share / "content" : std::filesystem::path(options.contentDir);
+    const std::filesystem::path contentRoot =
+        options.contentDir.empty() ? share / "content" : std::filesystem::path(options.contentDir);
     // A fixture content root may bring its own art.
     std::filesystem::path artRoot = share / "assets";
     if (!options.contentDir.empty() && std::filesystem::is_directory(contentRoot / "assets"))
@@ -173,16 +185,23 @@ int Run(const Options& options) {
         const std::string& s = options.scene;
         const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), startIndex);
         const bool digits = std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-        if (!digits) startIndex = content.indexOf(s);
-        else if (ec != std::errc() || end != s.data() + s.size()) startIndex = -1;
+        if (!digits)
+            startIndex = content.indexOf(s);
+        else if (ec != std::errc() || end != s.data() + s.size())
+            startIndex = -1;
         if (startIndex < 0 || startIndex >= content.sceneCount() || !content.scene(startIndex)) {
-            std::cerr << "sweetlab: --scene: no scene \"" << options.scene << "\" in the build list\n";
+            std::vector<std::string> names;
+            for (int i = 0; i < content.sceneCount(); ++i)
+                if (const stage::SceneDef* def = content.scene(i)) names.push_back(def->name);
+            std::cerr << "sweetlab: --scene: no scene \"" << options.scene << "\" in the build list\n"
+                      << SceneList(names);
             return kBadInput;
         }
     }
 
     std::error_code ec;
-    const std::filesystem::path dataDir = options.dataDir.empty() ? stage::sdl::PrefPath() : std::filesystem::path(options.dataDir);
+    const std::filesystem::path dataDir =
+        options.dataDir.empty() ? stage::sdl::PrefPath() : std::filesystem::path(options.dataDir);
     std::filesystem::create_directories(dataDir, ec);
     auto settings = stage::SqliteSettings::open(dataDir, log);
     if (!settings) {
@@ -197,18 +216,29 @@ int Run(const Options& options) {
     bo.cacheDir = dataDir / "sprite-cache";
     bo.appIdentifier = SWEETLAB_APP_ID;
     auto backend = stage::sdl::Backend::create(bo, assets, log);
-    if (!backend) {
-        log.error("app: no backend");
-        return kFailed;
-    }
+    if (!backend) return kFailed;  // the backend said why
 
-    stage::NotReadyAds ads;
+    // Adverts: the flag, else the setting, else our own cards in a window and none headless
+    // (tests and replays say what they want).
+    std::string adsText = options.ads;
+    if (adsText.empty()) adsText = settings->getString(kAdsSetting);
+    if (adsText.empty() || !stage::ParseAdsMode(adsText)) adsText = options.headless ? "off" : "house";
+    const stage::AdLimits limits;
+    stage::HouseAdsTimes times;
+    times.closeAfter = std::min(times.closeAfter, limits.closeWithin);
+    stage::HouseAds houseAds(*stage::ParseAdsMode(adsText), times);
+    stage::AdPolicy ads(houseAds, limits);
+    log.info("ads: " + adsText);
+
+    std::optional<stage::ForcedNetwork> forced;
+    if (!options.network.empty()) forced.emplace(backend->services(), options.network == "on");
+
     stage::Stage::Config config;
     config.content = &content;
     config.registry = &registry;
     config.assets = &assets;
     config.settings = settings.get();
-    config.services = &backend->services();
+    config.services = forced ? static_cast<stage::SystemServices*>(&*forced) : &backend->services();
     config.ads = &ads;
     config.log = &log;
     config.seed = options.seed;
@@ -219,6 +249,10 @@ int Run(const Options& options) {
         const stage::Stage*& c;
         ~ClockOff() { c = nullptr; }
     } clockOff{clock};
+    houseAds.attach(stage);
+    ads.attach(stage);
+    // A window run asks new questions each time; headless ones follow the seed.
+    if (!options.headless) stage.gate().reseed(uint64_t(Clock::now().time_since_epoch().count()));
 
     std::vector<TimedFile> shots = options.screenshots, dumps = options.dumps;
     std::optional<Recorder> recorder;
@@ -226,18 +260,26 @@ int Run(const Options& options) {
     int exitCode = kDone;
     bool captureFailed = false;  // a screenshot or dump that was asked for but not written
     auto shoot = [&](const std::string& file) { captureFailed |= !backend->screenshot(stage, file); };
-    auto dump = [&](const std::string& file) { captureFailed |= !writeText(file, stage::DumpState(stage), log); };
+    auto dump = [&](const std::string& file) {
+        captureFailed |= !writeText(file, stage::DumpState(stage), log);
+    };
 
     // Screenshots and dumps whose time has come; each is taken once.
     auto takeDue = [&] {
         auto due = [&](const TimedFile& f) { return stage.time() + kSlack >= f.time; };
         for (auto it = shots.begin(); it != shots.end();) {
-            if (!due(*it)) { ++it; continue; }
+            if (!due(*it)) {
+                ++it;
+                continue;
+            }
             shoot(it->file);
             it = shots.erase(it);
         }
         for (auto it = dumps.begin(); it != dumps.end();) {
-            if (!due(*it)) { ++it; continue; }
+            if (!due(*it)) {
+                ++it;
+                continue;
+            }
             dump(it->file);
             it = dumps.erase(it);
         }
@@ -259,7 +301,8 @@ int Run(const Options& options) {
         if (options.headless && player && !options.seconds && player->finished() && shots.empty() &&
             dumps.empty())
             break;
-        if (!options.headless && !firstFrame && !player && !monkey && !stage.busy() && !live.pointerDown && !live.backDown) {
+        if (!options.headless && !firstFrame && !player && !monkey && !stage.busy() &&
+            !live.pointerDown && !live.backDown) {
             // Idle: sleep until a timer, a capture or the time limit is due, or an event
             // comes, instead of spinning. Sleeping before the events are read lets the one
             // that wakes us (a release, a resize) reach this frame. A replay keeps it awake.

@@ -75,7 +75,11 @@ bool Drag::inside(std::string_view target, float x, float y) const {
     return SpriteBounds(target).containsStrict(x, y);
 }
 
+// Something still on its way in (the whisk dropping into the bowl) is not taken yet:
+// held, it would stay where the finger caught it instead of where it was going.
 void Drag::OnPressBegin() {
+    grabbed = !IsArriving(object());
+    if (!grabbed) return;
     pos = GetPosition(object());
     offset = GetPosition(object()) - pointerWorld();
     ShowPointer();
@@ -83,6 +87,7 @@ void Drag::OnPressBegin() {
 }
 
 void Drag::OnPressMove() {
+    if (!grabbed) return;
     const stage::Vec3 p = pointerWorld() + offset;
     SetPosition(object(), p);
     if (const DragRule* rule = DragRuleFor(objectName())) {
@@ -173,8 +178,12 @@ void Drag::fridgeStep(const DragRule& rule, stage::Vec3 p) {
 }
 
 void Drag::OnPressEnd() {
+    if (!grabbed) return;
+    grabbed = false;
     if (const DragRule* rule = DragRuleFor(objectName())) {
         if (rule->kind == DragRuleKind::Mixer) {
+            // Let go before the mixture is done: the hint shows again what to do.
+            if (CurrentSpriteName("mixl") != rule->doneSprite) ShowSprite(rule->hint);
             StopParticles("bul");
             PauseFrames("mixl");
             SetAnimator(rule->name, false);

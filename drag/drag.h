@@ -121,6 +121,7 @@ private:
     stage::Vec3 screenPoint;  // only its depth is read, and nothing sets it
     stage::Vec3 offset;       // object minus the finger's world point at the press
     stage::Vec3 pos;          // where the object stood when the press began
+    bool grabbed = false;     // this press took the object
 };
 
 }  // namespace game

@@ -25,5 +25,6 @@ void RegisterAdsScripts(stage::ScriptRegistry& registry);
 // how a new run of the program finds it.
 void ResetRunState();
 void ResetWidgetRunState();  // the widgets' share of it
+void ResetAdsRunState();     // the adverts' share: banner, triggers' first visit, kept callers
 
 }  // namespace game

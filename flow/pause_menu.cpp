@@ -2,6 +2,7 @@
 
 #include "ads/ads_ids.h"
 #include "flow/buttons.h"
+#include "flow/scene_flow.h"
 
 namespace game {
 
@@ -17,6 +18,13 @@ void Paused_Menu::_delay() {
     SetActive(object(), false);
     SetInt("pause", 0);
     SetTimeScale(1);
+}
+
+// The panel offers the switch that matches the sound as it is, as the menu's does.
+void Paused_Menu::OnEnable() {
+    const bool muted = GetInt("sounds") == 0;
+    SetActive(soundOn, muted);
+    SetActive(soundOff, !muted);
 }
 
 void Paused_Menu::enable_sounds() {
@@ -45,7 +53,14 @@ void Paused_Menu::Back_Fun() {
     CallLater("_delay", kCloseAfter);
     CallLater("myBackBtn", kLeaveAfter);
 }
-void Paused_Menu::myBackBtn() { LoadScene(CurrentSceneIndex() - 1); }
+// One stage back; from the first stage of a chain, back to the selection it came from
+// (the index before it is the last stage of another chain).
+void Paused_Menu::myBackBtn() {
+    if (FirstOfAChain(CurrentSceneName()))
+        LoadScene(kSelectionIndex);
+    else
+        LoadScene(CurrentSceneIndex() - 1);
+}
 
 void Paused_Menu::Restart_Fun() {
     CallLater("_delay", kCloseAfter);

@@ -14,6 +14,7 @@ public:
     stage::ObjectId soundOn;   // shown while sound is off
     stage::ObjectId soundOff;  // shown while sound is on
 
+    void OnEnable() override;
     void Paused_Fun() {}
     void PanelOff();
     void _delay();

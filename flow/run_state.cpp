@@ -9,6 +9,7 @@ void ResetRunState() {
     GameManager::Reset();
     RateUs::counter = 1;
     AdsIds::Reset();
+    ResetAdsRunState();
     ResetWidgetRunState();
 }
 

@@ -3,11 +3,11 @@
 namespace game {
 
 void StepBackWhileHeld(stage::Ops& ops) {
-    if (ops.BackKeyHeld()) ops.LoadScene(ops.CurrentSceneIndex() - 1);
+    if (ops.BackKeyStep()) ops.LoadScene(ops.CurrentSceneIndex() - 1);
 }
 
 void StageScene::ApplyBackRule() {
-    if (!BackKeyHeld()) return;
+    if (!BackKeyStep()) return;
     switch (rule_.back) {
         case BackRule::ToMainMenu: LoadScene(kMainMenuIndex); break;
         case BackRule::ToPrevious: LoadScene(CurrentSceneIndex() - 1); break;

@@ -66,7 +66,21 @@ constexpr std::string_view NextOf(std::string_view script) {
     return {};
 }
 
-// The back-key step most scenes share: while the key is down, go one build index back.
+// The first stage of a chain: the scene no stage hands over to. The child came to it
+// from the selection.
+constexpr bool FirstOfAChain(std::string_view scene) {
+    bool isStage = false;
+    for (const StageRule& r : kStageRules) {
+        if (r.next == scene) return false;
+        isStage = isStage || r.script == scene;
+    }
+    return isStage;
+}
+static_assert(FirstOfAChain("jelly") && FirstOfAChain("lollipop") && !FirstOfAChain("moulding") &&
+              !FirstOfAChain("selection"));
+
+// The back-key step most scenes share: one build index back at the press, and again with
+// each of the key's repeats while it stays down.
 void StepBackWhileHeld(stage::Ops& ops);
 
 // The common part of every stage scene script: its back-key rule each frame and, for all

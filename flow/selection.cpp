@@ -12,7 +12,7 @@ void selection::Start() {
 // Back to the menu; the music goes too, and the menu brings its own. The load happens
 // after this frame, so "BGS" is still there to be found.
 void selection::Update() {
-    if (!BackKeyHeld()) return;
+    if (!BackKeyStep()) return;
     LoadScene(CurrentSceneIndex() - 1);
     DestroyObject("BGS");
 }

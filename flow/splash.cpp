@@ -6,6 +6,7 @@ namespace game {
 
 void SceneSwitch::Start() {
     SetInt("sounds", 1);
+    SetInt("escbtn", 0);  // a run starts with the menu's dialogs closed, whatever the last one left
     CallLater("Switch", time);
 }
 

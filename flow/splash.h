@@ -1,4 +1,5 @@
-// The splash: sound on at every launch, then the main menu after a short delay.
+// The splash: sound on and the menu's dialogs closed at every launch, then the main menu
+// after a short delay.
 #pragma once
 
 #include "stage/script.h"

@@ -23,11 +23,15 @@ Vec2 halfScreen(const Stage& stage) {
 }
 
 // Moves the object by `d` in the world, with every move of its that is measured in the
-// world, so a tween under way still lands at its edge.
+// world, so a tween under way still lands at its edge, and the pose its animation
+// controller plays about.
 void shiftBy(Stage& stage, Object& o, Vec2 d) {
+    const Vec3 before = o.localPosition;
     const Vec3 p = stage.worldPosition(o.id);
     stage.setWorldPosition(o.id, {p.x + d.x, p.y + d.y, p.z});
     stage.tweens().shiftPositions(o.id, d);
+    if (o.animator && o.animator->hasBase)
+        o.animator->basePos = o.animator->basePos + (o.localPosition - before);
 }
 
 void follow(Stage& stage, ObjectId id, Vec2 half) {

@@ -158,10 +158,14 @@ struct FrameAnimation {
     bool running() const { return playing && !paused; }
 };
 
+// A window onto the object's children; the stage moves them (stage/scroll.h).
 struct ScrollArea {
     Vec2 contentSize{1, 1};
     Vec2 viewSize{1, 1};
-    float horizontal = 0, vertical = 1;  // normalized; 0 and 1 are the ends
+    float horizontal = 0, vertical = 1;  // normalized; 0 and 1 are the ends (past them on the rubber band)
+    // state
+    Vec2 velocity;      // normalized a second, while it coasts
+    bool held = false;  // a finger drags it
 };
 
 // The optional components an object carries; a scene's definition and the live object

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "stage/scroll.h"
 #include "stage/simulate.h"
 #include "stage/stage.h"
 
@@ -71,16 +72,18 @@ std::string objectJson(const Stage& stage, ObjectId id) {
         .add("scale", vec(stage.worldScale(id)))
         .add("rotation", JsonNumber(stage.worldRotation(id)));
     bool picture = o->sprite || o->image;
+    // An item scrolled out of its panel's view is not drawn, whatever its sprite says.
+    const bool inView = !picture || !ScrolledOutOfView(stage, id);
     j.add("alpha", picture ? JsonNumber(stage.worldAlpha(id)) : "null");
     if (o->sprite) {
         j.add("sprite", o->sprite->sprite.empty() ? "null" : JsonQuote(o->sprite->sprite))
             .add("asset", JsonQuote(o->sprite->asset))
-            .add("drawn", boolean(o->sprite->drawn))
+            .add("drawn", boolean(o->sprite->drawn && inView))
             .add("sortingOrder", std::to_string(o->sprite->order));
     } else if (o->image) {
         j.add("sprite", "null")
             .add("asset", JsonQuote(o->image->asset))
-            .add("drawn", boolean(o->image->drawn))
+            .add("drawn", boolean(o->image->drawn && inView))
             .add("sortingOrder", std::to_string(o->image->order));
     } else {
         j.add("sprite", "null").add("asset", "null").add("drawn", "null").add("sortingOrder", "null");
@@ -95,6 +98,21 @@ std::string objectJson(const Stage& stage, ObjectId id) {
     }
     j.add("text", o->text ? JsonQuote(o->text->text) : "null");
     j.add("button", o->button ? boolean(o->button->on) : "null");
+    std::string call;
+    if (o->button) {
+        const TapButton& b = *o->button;
+        JsonObject(call)
+            .add("operation", JsonQuote(b.operation))
+            .add("target", JsonQuote(b.target.empty() ? o->name : b.target))
+            .add("argument", b.argument.empty() ? "null" : JsonQuote(b.argument));
+    }
+    j.add("buttonCall", call);
+    std::string scroll;
+    if (o->scroll)
+        JsonObject(scroll)
+            .add("horizontal", JsonNumber(o->scroll->horizontal))
+            .add("vertical", JsonNumber(o->scroll->vertical));
+    j.add("scroll", scroll);
     j.add("collider", o->touch ? boolean(o->touch->on) : "null");
     // As IsParticlesPlaying and IsSoundPlaying answer the game: a burst that still flies
     // plays, and so does a sound asked to play after a delay.

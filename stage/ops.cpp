@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "stage/script.h"
+#include "stage/scroll.h"
+#include "stage/parental_gate.h"
 #include "stage/stage.h"
 
 namespace stage {
@@ -109,9 +111,12 @@ void Ops::RemoveDrag(Target o) {
 
 void Ops::SetScrollPosition(Target o, float horizontal, float vertical) {
     OBJECT_OR("SetScrollPosition", );
-    if (!obj->scroll) return;
-    obj->scroll->horizontal = clamp01(horizontal);
-    obj->scroll->vertical = clamp01(vertical);
+    if (!obj->scroll) {
+        stage_->contentError("content: scene \"" + stage_->sceneName() + "\": object \"" + obj->name +
+                             "\" has no scroll area for SetScrollPosition");
+        return;
+    }
+    SetScrollArea(*obj->scroll, horizontal, vertical);
 }
 
 // ---- sprites ----
@@ -355,13 +360,20 @@ void Ops::SendByName(Target o, std::string_view operation) {
     if (id) stage_->sendByName(id, operation);
 }
 
+bool Ops::IsArriving(Target o) const {
+    const ObjectId id = stage_->resolve(o, "IsArriving", self());
+    return id && stage_->tweens().moving(id);
+}
+
 void Ops::SetTimeScale(float speed) { stage_->setTimeScale(std::max(0.0f, speed)); }
 double Ops::Time() const { return stage_->time(); }
+double Ops::FrameTime() const { return stage_->frameTime(); }
 
 // ---- input ----
 
 bool Ops::BackKeyHeld() const { return stage_->input().backHeld; }
 bool Ops::BackKeyReleased() const { return stage_->input().backReleased; }
+bool Ops::BackKeyStep() const { return stage_->input().backStep; }
 bool Ops::PointerPressed() const { return stage_->input().pointerPressed; }
 bool Ops::PointerDown() const { return stage_->input().pointerDown; }
 Vec2 Ops::PointerPosition() const { return stage_->input().pointer; }
@@ -377,7 +389,7 @@ void Ops::OpenUrl(std::string_view address) {
         stage_->log().error("stage: OpenUrl refused \"" + std::string(address) + "\": not an http or https address");
         return;
     }
-    stage_->services().OpenUrl(address);
+    stage_->gate().ask(*stage_, std::string(address));
 }
 
 std::string Ops::AppIdentifier() const { return stage_->services().AppIdentifier(); }

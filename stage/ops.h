@@ -93,6 +93,7 @@ public:
     void PlayGroup(std::string_view id);
     void PauseGroup(std::string_view id);
     void PauseTweensOf(Target o);
+    bool IsArriving(Target o) const;  // a move tween that will end still takes it somewhere
     TweenRef NamedTween(Target o, const NamedTweenArgs& args);
 
     // flow and time
@@ -103,10 +104,12 @@ public:
     void SendByName(Target o, std::string_view operation);
     void SetTimeScale(float speed);
     double Time() const;  // game time since the run began
+    double FrameTime() const;  // the game time the last frame took
 
     // input
     bool BackKeyHeld() const;
-    bool BackKeyReleased() const;
+    bool BackKeyReleased() const;  // only in the scene that saw the key go down
+    bool BackKeyStep() const;      // the press, then auto-repeat: one step back each
     bool PointerPressed() const;
     bool PointerDown() const;
     Vec2 PointerPosition() const;  // screen pixels, y down

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "stage/scroll.h"
+
 namespace stage {
 
 namespace {
@@ -215,6 +217,7 @@ bool ReplayPlayer::waitHolds(const ReplayEvent& e, const Stage& stage) const {
         ObjectId id = stage.find(e.name);
         const Object* o = stage.object(id);
         if (!o) return false;
+        if (ScrolledOutOfView(stage, id)) return false;  // scrolled away inside its panel
         if (o->sprite) return o->sprite->drawn;
         if (o->image) return o->image->drawn;
         return true;
@@ -236,7 +239,12 @@ bool ReplayPlayer::startEvent(const ReplayEvent& e, const Stage& stage, double n
             actions.failure = "replay: " + e.place + ": no active object \"" + name + "\"";
             return std::nullopt;
         }
-        return centre(stage.spriteBounds(id));
+        // In a scroll area, the middle of the part its view shows.
+        Rect box = stage.spriteBounds(id);
+        if (const auto clip = ScrollClip(stage, id); clip && !ScrolledOutOfView(stage, id))
+            box = {std::max(box.minX, clip->minX), std::max(box.minY, clip->minY), std::min(box.maxX, clip->maxX),
+                   std::min(box.maxY, clip->maxY)};
+        return centre(box);
     };
     auto gesture = [&](Vec2 from, Vec2 to, double seconds) {
         gesture_ = Gesture{e.kind, now, seconds, from, to, false, frames_};

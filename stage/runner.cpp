@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "stage/parental_gate.h"
+
 namespace stage {
 
 Runner::Runner(Options options) : settings_(options.settings) {
@@ -66,6 +68,13 @@ void Runner::tap(Vec3 world) {
 void Runner::tap(std::string_view objectName) { tap(position(objectName)); }
 
 void Runner::holdBack(bool down) { input_.backDown = down; }
+
+bool Runner::passGate() {
+    const ParentalGate& gate = stage_->gate();
+    if (!gate.showing()) return false;
+    tap(std::string(ParentalGate::kRoot) + "/answer" + std::to_string(gate.rightAnswer()));
+    return true;
+}
 
 ObjectId Runner::find(std::string_view name) const { return stage_->find(name); }
 

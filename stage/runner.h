@@ -21,7 +21,7 @@ public:
 
     struct Options {
         std::function<void(ScriptRegistry&)> registerScripts;  // fills the registry
-        SettingsStore* settings = nullptr;  // null: an in-memory store of the runner's own
+        SettingsStore* settings = nullptr;                     // null: an in-memory store of the runner's own
         AdServices* ads = nullptr;
         uint64_t seed = 1;
         Vec2 screen{1280, 720};
@@ -44,17 +44,19 @@ public:
     SettingsStore& settings() { return *settings_; }
 
     void start(int buildIndex = 0);
-    void step();                    // one frame with the current input
+    void step();  // one frame with the current input
     void steps(int frames);
-    void runFor(double seconds);    // whole frames covering this much wall time (1 s = 60 frames)
+    void runFor(double seconds);  // whole frames covering this much wall time (1 s = 60 frames)
 
     // Input, held from one frame to the next until changed. Points are world points.
-    void press(Vec3 world);         // pointer goes down there
+    void press(Vec3 world);  // pointer goes down there
     void move(Vec3 world);
     void release();
-    void tap(Vec3 world);           // down for one frame, up the next
+    void tap(Vec3 world);                   // down for one frame, up the next
     void tap(std::string_view objectName);  // at the object's world position
     void holdBack(bool down);
+    // Answers the grown-ups' gate rightly, as a parent would; false when it is not showing.
+    bool passGate();
     const InputFrame& input() const { return input_; }
 
     // Inspection.

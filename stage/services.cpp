@@ -6,6 +6,7 @@ void Logger::info(std::string_view text) { write(Level::Info, text); }
 void Logger::error(std::string_view text) { write(Level::Error, text); }
 
 void Logger::write(Level level, std::string_view text) {
+    if (lines_.size() >= keep_) lines_.pop_front();
     lines_.push_back({level, std::string(text)});
     for (const Sink& sink : sinks_) sink(level, text);
 }

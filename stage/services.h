@@ -2,6 +2,7 @@
 // provide scriptable ones.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,23 @@ public:
     virtual void ShowPointer() {}
 };
 
+// The system's services with the network's answer forced (replays, tests): everything
+// else is asked of the system.
+class ForcedNetwork final : public SystemServices {
+public:
+    ForcedNetwork(SystemServices& system, bool reachable) : system_(system), reachable_(reachable) {}
+    void OpenUrl(std::string_view address) override { system_.OpenUrl(address); }
+    std::string AppIdentifier() const override { return system_.AppIdentifier(); }
+    bool NetworkReachable() const override { return reachable_; }
+    void Quit() override { system_.Quit(); }
+    Vec2 ScreenSize() const override { return system_.ScreenSize(); }
+    void ShowPointer() override { system_.ShowPointer(); }
+
+private:
+    SystemServices& system_;
+    bool reachable_;
+};
+
 // Services for tests and headless runs: records what it was asked.
 class RecordingServices : public SystemServices {
 public:
@@ -40,24 +58,32 @@ public:
     Vec2 screen{1280, 720};
 };
 
-// The run's log: info and error lines, kept for tests and dumps, passed on to sinks.
+// The run's log: info and error lines, passed on to sinks as they come (stderr, the log
+// file). Only the most recent lines are kept, for tests and dumps: a line written every
+// frame (a held drag) must not grow the game's memory for as long as it is held.
 class Logger {
 public:
     enum class Level { Info, Error };
-    struct Line { Level level; std::string text; };
+    struct Line {
+        Level level;
+        std::string text;
+    };
     using Sink = std::function<void(Level, std::string_view)>;
+    static constexpr size_t kRecentLines = 1000;
 
+    explicit Logger(size_t keep = kRecentLines) : keep_(keep < 1 ? 1 : keep) {}
     void info(std::string_view text);
     void error(std::string_view text);
     void addSink(Sink sink) { sinks_.push_back(std::move(sink)); }
-    const std::vector<Line>& lines() const { return lines_; }
-    bool contains(std::string_view fragment) const;
+    const std::deque<Line>& lines() const { return lines_; }  // the most recent, oldest first
+    bool contains(std::string_view fragment) const;           // among the recent lines
     size_t count(std::string_view fragment) const;
     void clear() { lines_.clear(); }
 
 private:
     void write(Level level, std::string_view text);
-    std::vector<Line> lines_;
+    size_t keep_;
+    std::deque<Line> lines_;
     std::vector<Sink> sinks_;
 };
 

@@ -1,5 +1,8 @@
 #include "stage/stage.h"
 
+#include "stage/scroll.h"
+#include "stage/parental_gate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,7 +32,8 @@ bool isDescendant(const Stage& st, ObjectId maybeChild, ObjectId ancestor) {
 }  // namespace
 
 Stage::Stage(Config config)
-    : config_(std::move(config)), tweens_(std::make_unique<TweenSystem>(this)), random_(config_.seed) {
+    : config_(std::move(config)), tweens_(std::make_unique<TweenSystem>(this)),
+      scrollFinger_(std::make_unique<ScrollFinger>()), random_(config_.seed) {
     // Room for a busy scene, so that warm frames never grow these.
     slots_.reserve(512);
     freeSlots_.reserve(512);
@@ -39,6 +43,9 @@ Stage::Stage(Config config)
     toStart_.reserve(128);
     toDestroy_.reserve(64);
     toRemoveScript_.reserve(8);
+    overlays_.reserve(8);
+    gate_ = std::make_unique<ParentalGate>();
+    addOverlay(gate_.get());
 }
 
 Stage::~Stage() {
@@ -95,28 +102,18 @@ void Stage::step(double dt) {
     ++frame_;
     const double scaled = dt * timeScale_;
     time_ += scaled;
+    frameTime_ = scaled;
 
-    // This frame's input from the one given and the one before.
-    const InputFrame& in = nextInput_;
-    input_.backHeld = in.backDown;
-    input_.backReleased = lastInput_.backDown && !in.backDown;
-    input_.pointerDown = in.pointerDown;
-    input_.pointerPressed = in.pointerDown && !lastInput_.pointerDown;
-    input_.pointerReleased = !in.pointerDown && lastInput_.pointerDown;
-    const bool moved = in.pointer.x != lastInput_.pointer.x || in.pointer.y != lastInput_.pointer.y;
-    input_.pointer = in.pointer;
-    input_.touches = in.pointerDown ? std::max(in.touches, 1) : in.touches;
-    using Phase = InputState::Phase;
-    input_.phase = input_.pointerPressed ? Phase::Began
-                 : input_.pointerReleased ? Phase::Ended
-                 : in.pointerDown ? (moved ? Phase::Moved : Phase::Stationary)
-                 : Phase::None;
-    lastInput_ = in;
+    readInput(dt);
 
     const Vec2 screen = screenSize();
     if (screen.x != anchoredScreen_.x || screen.y != anchoredScreen_.y) {
         anchoredScreen_ = screen;
         FollowEdges(*this);
+    }
+    if (runOverlays(scaled)) {  // a full-screen advert or the gate: the scene waits
+        endOfFrame();
+        return;
     }
     runStarts();
     dispatchInput();
@@ -134,6 +131,9 @@ void Stage::requestQuit() {
 }
 
 bool Stage::busy() const {
+    if (held_) return true;
+    for (const Overlay* o : overlays_)
+        if (o->busy()) return true;
     if (pendingLoad_ || !toDestroy_.empty() || !toRemoveScript_.empty() || tweens_->anyRunning()) return true;
     for (ScriptId id : toStart_)  // those on switched-off objects wait without a frame
         if (activeInHierarchy(id.object)) return true;
@@ -143,6 +143,7 @@ bool Stage::busy() const {
         if (!o || !activeInHierarchy(o->id)) continue;
         if (o->animator && o->animator->on) return true;
         if (o->frames && o->frames->running()) return true;
+        if (o->scroll && ScrollMoving(*o->scroll)) return true;
         if (o->particles && (o->particles->playing || !o->particles->particles.empty())) return true;
         if (o->sound && o->sound->state == SoundSource::State::Playing) return true;
         for (const auto& sc : o->scripts)
@@ -607,8 +608,14 @@ Stage::Xf Stage::worldXf(const Object& o) const {
     const Object* p = object(o.parent);
     if (!p) return local;
     Xf pw = worldXf(*p);
-    Vec2 d = rotated(o.localPosition.x * pw.scale.x, o.localPosition.y * pw.scale.y, pw.rot);
-    return {{pw.pos.x + d.x, pw.pos.y + d.y, pw.pos.z + o.localPosition.z * pw.scale.z},
+    Vec3 lp = o.localPosition;
+    if (p->scroll) {  // a scroll area's children stand where its position moves them
+        const Vec2 off = ScrollOffset(*p->scroll);
+        lp.x += off.x;
+        lp.y += off.y;
+    }
+    Vec2 d = rotated(lp.x * pw.scale.x, lp.y * pw.scale.y, pw.rot);
+    return {{pw.pos.x + d.x, pw.pos.y + d.y, pw.pos.z + lp.z * pw.scale.z},
             pw.rot + o.localRotation.z,
             {pw.scale.x * o.localScale.x, pw.scale.y * o.localScale.y, pw.scale.z * o.localScale.z}};
 }
@@ -629,6 +636,11 @@ void Stage::setWorldPosition(ObjectId id, Vec3 p) {
     Xf pw = worldXf(*parent);
     Vec2 d = rotated(p.x - pw.pos.x, p.y - pw.pos.y, -pw.rot);
     o->localPosition = {safeDiv(d.x, pw.scale.x), safeDiv(d.y, pw.scale.y), safeDiv(p.z - pw.pos.z, pw.scale.z)};
+    if (parent->scroll) {
+        const Vec2 off = ScrollOffset(*parent->scroll);
+        o->localPosition.x -= off.x;
+        o->localPosition.y -= off.y;
+    }
 }
 
 Vec3 Stage::worldScale(ObjectId id) const {
@@ -872,17 +884,28 @@ void Stage::dispatchInput() {
         pressed_ = {};
     }
     if (buttonDown_ && touchBlocked(buttonDown_)) buttonDown_ = {};
+    if (input_.wheel != 0) {
+        const Vec3 w = screenToWorld(input_.pointer);
+        ObjectId top = hitButton(w);
+        if (!top) top = touchAreaAt(w);
+        scrollFinger_->wheel(*this, w, input_.wheel, top);
+    }
     if (input_.pointerPressed) {
         const Vec3 w = screenToWorld(input_.pointer);
         pressed_ = touchAreaAt(w);
         buttonDown_ = hitButton(w);
+        scrollFinger_->press(*this, w, buttonDown_ ? buttonDown_ : pressed_);
         press(pressed_, &Script::OnPressBegin);
     } else if (input_.pointerDown) {
+        // A swipe over a scroll area is the area's: the item under it is not tapped.
+        if (scrollFinger_->move(*this, screenToWorld(input_.pointer))) buttonDown_ = {};
         press(pressed_, &Script::OnPressMove);
     } else if (input_.pointerReleased) {
+        const bool noTap = scrollFinger_->noTap();
+        scrollFinger_->release(*this);
         press(pressed_, &Script::OnPressEnd);
         pressed_ = {};
-        const ObjectId b = buttonDown_;
+        const ObjectId b = noTap ? ObjectId{} : buttonDown_;
         buttonDown_ = {};
         Object* o = object(b);
         if (o && o->button && o->button->on && activeInHierarchy(b) && buttonHit(*o, screenToWorld(input_.pointer))) {
@@ -941,6 +964,7 @@ void Stage::simulate(float dt) {
         if (o.frames && o.frames->running()) AdvanceFrames(*this, o, dt);
         if (o.particles) AdvanceParticles(*this, o, dt);
         if (o.sound) AdvanceSound(*this, o, time_, dt);
+        if (o.scroll) CoastScroll(*this, o, dt);
     });
 }
 
@@ -1029,6 +1053,7 @@ Vec2 Stage::toLocal(const Object& o, Vec3 p) const {
 
 bool Stage::touchHit(const Object& o, Vec3 p) const {
     if (!o.touch) return false;
+    if (auto clip = ScrollClip(*this, o.id); clip && !clip->contains(p.x, p.y)) return false;
     const TouchArea& t = *o.touch;
     const Vec2 l = toLocal(o, p);
     const float dx = l.x - t.offset.x, dy = l.y - t.offset.y;
@@ -1039,6 +1064,7 @@ bool Stage::touchHit(const Object& o, Vec3 p) const {
 bool Stage::buttonHit(const Object& o, Vec3 p) const {
     if (o.touch) return o.touch->on && touchHit(o, p);
     if (!spriteSize(o)) return false;
+    if (auto clip = ScrollClip(*this, o.id); clip && !clip->contains(p.x, p.y)) return false;
     return spriteBounds(o.id).contains(p.x, p.y);
 }
 

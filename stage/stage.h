@@ -24,6 +24,7 @@
 #include "stage/content.h"
 #include "stage/object.h"
 #include "stage/ops.h"
+#include "stage/overlay.h"
 #include "stage/script.h"
 #include "stage/services.h"
 #include "stage/settings.h"
@@ -33,6 +34,8 @@
 namespace stage {
 
 class AdServices;
+class ScrollFinger;
+class ParentalGate;
 
 // The input of one frame, as the backend or a replay gives it.
 struct InputFrame {
@@ -40,14 +43,17 @@ struct InputFrame {
     bool pointerDown = false;
     Vec2 pointer;  // screen pixels, y down
     int touches = 0;
+    float wheel = 0;  // mouse wheel notches in this frame; up is positive
 };
 
 // What scripts can ask about input in the current frame.
 struct InputState {
     bool backHeld = false, backReleased = false;
+    bool backStep = false;  // the press, then the key's auto-repeat while it stays down
     bool pointerDown = false, pointerPressed = false, pointerReleased = false;
     Vec2 pointer;
     int touches = 0;
+    float wheel = 0;
     enum class Phase { None, Began, Moved, Stationary, Ended } phase = Phase::None;
 };
 
@@ -75,6 +81,7 @@ public:
     void setInput(const InputFrame& frame);  // used by the next step
     void step(double dt);             // one frame
     double time() const { return time_; }
+    double frameTime() const { return frameTime_; }  // game time of the current frame's step
     uint64_t frame() const { return frame_; }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s; }
@@ -86,6 +93,14 @@ public:
     bool busy() const;
     // The earliest game time at which a sequence, delayed call or scheduled sound is due.
     std::optional<double> nextDueTime() const;
+
+    // ---- overlays (stage/overlay.cpp) ----
+    // An overlay runs each frame until removed; it must outlive its place here.
+    void addOverlay(Overlay* overlay);
+    void removeOverlay(Overlay* overlay);
+    bool sceneHeld() const;  // some overlay holds the scene now
+    // Every address the game opens passes the grown-ups' gate first.
+    ParentalGate& gate() { return *gate_; }
 
     // ---- scene flow ----
     int sceneIndex() const { return sceneIndex_; }
@@ -163,7 +178,11 @@ public:
     // ---- input and camera ----
     const InputState& input() const { return input_; }
     Vec2 screenSize() const;
-    static constexpr float kCameraHalfHeight = 5;  // world units; width follows the aspect
+    static constexpr float kCameraHalfHeight = 5;
+    // A held back key repeats like a keyboard's key: once at the press, again after this
+    // long down, then once every interval (real seconds, whatever the time scale).
+    static constexpr double kBackRepeatDelay = 0.4,
+                            kBackRepeatInterval = 0.1;  // world units; width follows the aspect
     Vec3 screenToWorld(Vec2 px, float depth = 0) const;
     Vec2 worldToScreen(Vec3 p) const;
     ObjectId touchAreaAt(Vec3 worldPoint) const;  // topmost active area that is on
@@ -216,10 +235,15 @@ private:
     void onDeactivated(Object& o);
     std::string sceneLabel() const;
 
+    bool runOverlays(double dt);  // true: the scene is held this frame
+    void beginHold();
+    void endHold();
+
     void loadNow(int buildIndex);
     void endScene();
     void wake(Object& o);                  // Awake + OnEnable of every script, children too
     void propagateActive(ObjectId id, bool wasActive);
+    void readInput(double dt);  // stage/input.cpp
     void runStarts();
     void dispatchInput();
     void runUpdates();
@@ -254,9 +278,13 @@ private:
     mutable std::vector<ObjectId> touchOrder_;
     InputFrame nextInput_, lastInput_;
     InputState input_;
+    double backHeldFor_ = 0, nextBackRepeat_ = 0;
+    uint64_t backPressScene_ = 0;  // the scene load that saw the back key go down
     ObjectId pressed_, buttonDown_;
+    std::unique_ptr<ScrollFinger> scrollFinger_;
     Rng random_;
     double time_ = 0;
+    double frameTime_ = 0;
     uint64_t frame_ = 0;
     uint64_t sceneSerial_ = 0;
     float timeScale_ = 1;
@@ -265,6 +293,11 @@ private:
     int sceneIndex_ = -1;
     std::string sceneName_;
     bool quit_ = false;
+    std::vector<Overlay*> overlays_;
+    std::unique_ptr<ParentalGate> gate_;
+    bool held_ = false;
+    double heldFor_ = 0;                // game time the current hold has lasted
+    std::vector<ObjectId> heldSounds_;  // paused by the hold, played again after it
 };
 
 }  // namespace stage

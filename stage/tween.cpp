@@ -359,6 +359,24 @@ size_t TweenSystem::running() const {
     return n;
 }
 
+bool TweenSystem::moving(ObjectId target) const {
+    for (const auto* list : {&tweens_, &added_})
+        for (const TweenState& t : *list) {
+            if (t.killed || t.phase != TweenState::Phase::Running || t.target != target || t.spec.loops < 0)
+                continue;
+            switch (t.spec.property) {
+                case TweenProperty::Position:
+                case TweenProperty::PositionX:
+                case TweenProperty::PositionY:
+                case TweenProperty::Jump:
+                    return true;
+                default:
+                    break;
+            }
+        }
+    return false;
+}
+
 void TweenSystem::clear() {
     for (TweenState& t : tweens_) t.killed = true;
     for (TweenState& t : added_) t.killed = true;

@@ -67,6 +67,9 @@ public:
 
     size_t size() const;     // live tweens
     size_t running() const;  // live and running
+    // A running move of the object that will end (not an endless loop): it is still on
+    // its way somewhere.
+    bool moving(ObjectId target) const;
     bool anyRunning() const { return running() > 0; }
     void clear();
 

@@ -5,13 +5,16 @@ set(APP_FIXTURE ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/app)
 set(APP_REPLAYS ${CMAKE_CURRENT_SOURCE_DIR}/replays)
 set(APP_RUN_DIR ${CMAKE_CURRENT_BINARY_DIR}/app_runs)
 
-# app_run(NAME EXPECT code [GL] [MESSAGE text] [CHECK script] ARGS flags...)
+# app_run(NAME EXPECT code [GL|NODISPLAY] [MESSAGE text] [CHECK script] ARGS flags...)
 # Runs draw with SDL's software renderer unless GL is given. The GL runs go through
 # Mesa's offscreen driver, which leaves allocations of its own behind at exit, so leak
 # checks are off for those; the software runs keep them on for our code.
+# NODISPLAY runs with no display and no video driver chosen, as on a machine without one.
 function(app_run name)
-  cmake_parse_arguments(R "GL" "EXPECT;MESSAGE;CHECK" "ARGS" ${ARGN})
-  if(R_GL)
+  cmake_parse_arguments(R "GL;NODISPLAY" "EXPECT;MESSAGE;CHECK" "ARGS" ${ARGN})
+  if(R_NODISPLAY)
+    set(env "SDL_AUDIODRIVER=dummy")
+  elseif(R_GL)
     set(env "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0")
   else()
     set(env "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
@@ -23,6 +26,10 @@ function(app_run name)
     -DFIXTURE=${APP_FIXTURE} -DREPLAYS=${APP_REPLAYS}
     -P ${APP_FIXTURE}/run.cmake)
   set_tests_properties(app_${name} PROPERTIES TIMEOUT 180 ENVIRONMENT "${env}")
+  if(R_NODISPLAY)
+    set_tests_properties(app_${name} PROPERTIES ENVIRONMENT_MODIFICATION
+      "SDL_VIDEODRIVER=unset:;DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+  endif()
 endfunction()
 
 set(FIXTURE_GAME --headless --content ${APP_FIXTURE} --fixtures --data-dir data)
@@ -48,6 +55,10 @@ app_run(late_dump EXPECT 1 MESSAGE "app: late.json not written: the run ended at
 app_run(window_idles EXPECT 0 CHECK ${APP_FIXTURE}/check_window_idles.cmake
   ARGS --content ${APP_FIXTURE} --fixtures --data-dir data --scene second --seconds 1 --dump 0.5:idle.json)
 
+# A window run with no display to show it on says so at once instead of playing unseen.
+app_run(no_display NODISPLAY EXPECT 1 MESSAGE "no display to open a window on; run with --headless"
+  ARGS --content ${APP_FIXTURE} --fixtures --data-dir data --seconds 5)
+
 # Replays that cannot go on end with 3, naming the line.
 app_run(wait_times_out EXPECT 3 MESSAGE "timeout.replay:3: wait-visible prize timed out after 0.5 s"
   ARGS ${FIXTURE_GAME} --replay ${APP_REPLAYS}/timeout.replay)
@@ -60,6 +71,8 @@ app_run(missing_value EXPECT 2 MESSAGE "--replay needs a value" ARGS --headless 
 app_run(bad_bench EXPECT 2 MESSAGE "--bench sprites: \"0\" is not a positive count" ARGS --bench sprites 0)
 app_run(bad_seconds_nan EXPECT 2 MESSAGE "--seconds: \"nan\" is not a number" ARGS --headless --seconds nan)
 app_run(bad_scene EXPECT 2 MESSAGE "--scene: no scene \"nowhere\"" ARGS ${FIXTURE_GAME} --scene nowhere)
+app_run(bad_scene_lists_the_scenes EXPECT 2 MESSAGE "  0 fixture, 1 second" ARGS ${FIXTURE_GAME} --scene nowhere)
+app_run(help EXPECT 0 MESSAGE "  0 splash, 1 Scene1, 2 selection, 3 jelly," ARGS --help)
 app_run(bad_scene_index EXPECT 2 MESSAGE "--scene: no scene \"99999999999999999999\""
   ARGS ${FIXTURE_GAME} --scene 99999999999999999999)
 app_run(bad_replay EXPECT 2 MESSAGE "bad.replay:4: \"drag-object\" takes 4 argument(s)"
@@ -69,11 +82,14 @@ app_run(bad_replay EXPECT 2 MESSAGE "bad.replay:4: \"drag-object\" takes 4 argum
 app_run(menu_to_jelly GL EXPECT 0 CHECK ${APP_FIXTURE}/check_menu_to_jelly.cmake
   ARGS --headless --data-dir data --replay ${APP_REPLAYS}/menu_to_jelly.replay)
 include(${CMAKE_CURRENT_LIST_DIR}/mixing_runs.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/eating_runs.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/mould_freeze_runs.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/meal_runs.cmake)
 
 # The whole game through the app: splash, menu, selection, the jelly's five stages, and
 # home from the eating scene; the log shows every load in order.
 app_run(play_through GL EXPECT 0 CHECK ${APP_FIXTURE}/check_play_through.cmake
-  ARGS --headless --seconds 50 --data-dir data --log run.log
+  ARGS --headless --seconds 90 --data-dir data --log run.log
        --replay ${APP_REPLAYS}/flow_play_through.replay)
 
 # Any screen shape: a 4:3 tablet's frame comes out at exactly the size asked for.

@@ -51,23 +51,55 @@ TEST(BackKey, SelectionTakesTheMusicAlongAndTheMenuBringsItsOwn) {
     EXPECT_TRUE(run.stage().object(fresh)->sound->state != stage::SoundSource::State::Stopped);
 }
 
-// A long press walks back one stage a frame, leaves the chain at the mixing scene and
-// stops at the main menu, where only the release counts.
-TEST(BackKey, HeldKeyWalksFromTheEatingSceneToTheMenu) {
-    GameRun run;
-    run.enter("eatchocolate");
-    std::vector<std::string> seen;
-    run.runner().holdBack(true);
-    for (int i = 0; i < 10; ++i) {
-        run.runner().step();
-        if (seen.empty() || seen.back() != run.scene()) seen.push_back(run.scene());
+// The key walks like a keyboard's key repeats: a short press is one step, however many
+// frames it spans; held, it steps again after 0.4 s and then every 0.1 s. It leaves the
+// chain at the mixing scene and stops at the main menu, where it does nothing: the menu
+// acts on a release, and it did not see this press.
+TEST(BackKey, AHeldKeyWalksBackAStepAtEachRepeat) {
+    struct Hold {
+        std::string_view scene;
+        double seconds;
+        std::vector<std::string> walk;
+    };
+    const Hold holds[] = {
+        {"freezing", 0.02, {"moulding"}},
+        {"eatjelly", 0.1, {"jellydecoration"}},
+        {"eatcandy", 0.35, {"decoration"}},
+        {"eatcandy", 0.45, {"decoration", "freezing"}},
+        {"eatchocolate",
+         1,
+         {"chocolatedecoration", "chocolatefreezing", "chocolatemoulding", "chocolate", "Scene1"}},
+    };
+    for (const Hold& h : holds) {
+        SCOPED_TRACE(std::string(h.scene) + " " + std::to_string(h.seconds));
+        GameRun run;
+        run.enter(h.scene);
+        std::vector<std::string> seen;
+        run.runner().holdBack(true);
+        for (int frame = 0; frame < int(h.seconds * 60 + 0.5); ++frame) {
+            run.runner().step();
+            if (run.scene() != (seen.empty() ? h.scene : seen.back())) seen.push_back(run.scene());
+        }
+        run.runner().holdBack(false);
+        run.runner().runFor(0.5);
+        EXPECT_EQ(seen, h.walk);
+        EXPECT_EQ(run.scene(), h.walk.back());
+        EXPECT_FALSE(run.active("ratePanel"));
+        EXPECT_FALSE(run.active("exitPanel"));
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"chocolatedecoration", "chocolatefreezing", "chocolatemoulding",
-                                               "chocolate", "Scene1"}));
+}
+
+// The key goes down in the selection, which loads the menu; its release lands in the
+// menu, which must not take it for a press of its own.
+TEST(BackKey, OneShortPressInTheSelectionOnlyGoesBackToTheMenu) {
+    GameRun run;
+    run.enter("selection");
+    run.backPress();
+    run.runner().runFor(0.5);
+    EXPECT_EQ(run.scene(), "Scene1");
     EXPECT_FALSE(run.active("ratePanel"));
-    run.runner().holdBack(false);
-    run.runner().step();
-    EXPECT_TRUE(run.active("ratePanel"));  // the release: one action
+    run.backPress();  // a press of the menu's own opens its dialog
+    EXPECT_TRUE(run.active("ratePanel"));
 }
 
 TEST(FinishStage, StarsThenTheNextStageASecondLater) {

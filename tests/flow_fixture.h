@@ -96,6 +96,29 @@ public:
         runner_->content().addScene(scene);
         return runner_->content().indexOf(scene.name);
     }
+    // A scene holding only this script, started: what a script does when its content
+    // lacks every object.
+    void enterBare(const std::string& scriptClass) {
+        enter("Scene1");
+        runner_->start(addScene("bare", {{"script", scriptClass}}));
+        runner_->step();
+    }
+    // A turning tween of the group on an object of its own: it turns once the group plays
+    // and stands still while the group is paused.
+    void addGroupProbe(const std::string& group, bool autoPlay = false) {
+        stage::ObjectDef d;
+        d.name = "probe" + group;
+        stage::PresetTween t;
+        t.spec.property = stage::TweenProperty::Rotation;
+        t.spec.to = {0, 0, 360};
+        t.spec.duration = 4;
+        t.spec.loops = -1;
+        t.group = group;
+        t.autoPlay = autoPlay;
+        d.tweens.push_back(t);
+        stage().instantiate(d);
+    }
+    float probeTurn(const std::string& group) { return object("probe" + group)->localRotation.z; }
     bool logged(std::string_view fragment) { return runner_->log().contains(fragment); }
     std::vector<std::string> errors() {
         std::vector<std::string> out;

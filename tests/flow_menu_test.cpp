@@ -17,17 +17,24 @@ bool soundRunning(GameRun& run, std::string_view name) {
 float distance(stage::Vec3 a, stage::Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 }  // namespace
 
-TEST(Splash, TurnsSoundOnAndMovesToTheMenuAfterItsTime) {
+// The last run was muted and quit through the exit dialog, which left "escbtn" at 1:
+// this one starts with sound and with the dialogs closed, so the first back press in
+// the menu opens its dialog.
+TEST(Splash, TurnsSoundOnClosesTheDialogsAndMovesToTheMenuAfterItsTime) {
     stage::MemorySettings settings;
-    settings.setInt("sounds", 0);  // muted in the last run
+    settings.setInt("sounds", 0);
+    settings.setInt("escbtn", 1);
     GameRun run(&settings);
     run.runner().start(0);
     run.runner().step();
     EXPECT_EQ(settings.getInt("sounds"), 1);
+    EXPECT_EQ(settings.getInt("escbtn"), 0);
     run.runner().runFor(2.9);
     EXPECT_EQ(run.scene(), "splash");
     run.runner().runFor(0.2);
     EXPECT_EQ(run.scene(), "Scene1");
+    run.backPress();
+    EXPECT_TRUE(run.active("ratePanel"));
 }
 
 TEST(MainMenu, IntroJumpsAndMusic) {
@@ -200,10 +207,14 @@ TEST(MainMenu, AddressesComeFromTheAdvertSetUp) {
     EXPECT_FALSE(run.ads.videoTestMode);
 
     run.runner().runFor(3);
+    // Each address waits for a grown-up at the gate.
     run.tap("privacy");
+    EXPECT_TRUE(run.runner().passGate());
     run.tap("moreGames");
+    EXPECT_TRUE(run.runner().passGate());
     run.tap("rate");
     run.tap("ratePanel/yes");
+    EXPECT_TRUE(run.runner().passGate());
     EXPECT_EQ(run.services().opened,
               (std::vector<std::string>{"https://sweetlab.example/privacy", "https://sweetlab.example/more-games",
                                         game::AdsIds::appId}));

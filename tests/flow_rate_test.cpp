@@ -53,6 +53,7 @@ TEST(RatePrompt, ItsRateButtonSilencesItForGood) {
     ASSERT_TRUE(run.active("rateUs/panel"));
     run.tap("rateUs/panel/yes");
     EXPECT_EQ(run.settings().getInt("RateUs"), 1);
+    EXPECT_TRUE(run.runner().passGate());
     EXPECT_EQ(run.services().opened, std::vector<std::string>{game::AdsIds::appId});
     EXPECT_EQ(PromptShownPerStart(run, 4), std::vector<bool>(4, false));
 }
@@ -106,6 +107,7 @@ TEST(RateCallOut, BiteFlagFollowsTheCallOut) {
     ASSERT_TRUE(run.active("rateCall/callOut"));
     EXPECT_FALSE(GameManager::Instance().b_isRateCall);
     run.tap("rateCall/callOut/rate");  // opens the store, stays open
+    EXPECT_TRUE(run.runner().passGate());
     EXPECT_TRUE(run.active("rateCall/callOut"));
     EXPECT_FALSE(GameManager::Instance().b_isRateCall);
     EXPECT_EQ(run.services().opened, std::vector<std::string>{game::StorePageAddress(run.services().appId)});

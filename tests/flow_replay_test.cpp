@@ -10,7 +10,7 @@ TEST(PlayThrough, SplashToTheEatingSceneAndHomeAgain) {
                                                  "tests/replays/flow_play_through.replay"));
     run.runner().start(0);
     std::vector<std::string> loads{run.scene()};
-    while (run.stage().time() < 50) {
+    while (run.stage().time() < 90) {
         stage::ReplayPlayer::Actions actions;
         run.stage().setInput(player.next(run.stage(), actions));
         ASSERT_FALSE(actions.failure) << *actions.failure;

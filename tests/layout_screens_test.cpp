@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flow_fixture.h"
+#include "stage/scroll.h"
 #include "stage/settings.h"
 
 namespace {
@@ -66,6 +67,10 @@ stage::Rect buttonBox(const stage::Stage& st, const stage::Object& o) {
         grow(cx - hw, cy - hh), grow(cx + hw, cy + hh);
     }
     if (r.minX > r.maxX) grow(st.worldPosition(o.id).x, st.worldPosition(o.id).y);
+    // In a scroll area only what lies in its view can be seen and hit.
+    if (const auto clip = stage::ScrollClip(st, o.id))
+        r = {std::max(r.minX, clip->minX), std::max(r.minY, clip->minY), std::min(r.maxX, clip->maxX),
+             std::min(r.maxY, clip->maxY)};
     return r;
 }
 
@@ -97,6 +102,7 @@ protected:
             if (!o || !st.activeInHierarchy(s.id)) continue;
             const stage::Vec3 now = st.worldPosition(s.id);
             if (now.x != s.at.x || now.y != s.at.y) continue;
+            if (stage::ScrolledOutOfView(st, s.id)) continue;  // scrolled away inside its panel
             const stage::Rect box = buttonBox(st, *o);
             const std::string where =
                 scene + " at " + std::to_string(time) + " s: " + st.pathOf(s.id) + " " + text(box);

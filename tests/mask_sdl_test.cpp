@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "flow_fixture.h"
 #include "stage/sdl/backend.h"
 #include "support/bare_stage.h"
 #include "support/screenshot.h"
@@ -130,5 +131,51 @@ TEST_P(CutOut, AGroupWithoutBitesLooksAsItsPicturesWould) {
 INSTANTIATE_TEST_SUITE_P(Renderers, CutOut, ::testing::Values("", "software"), [](const auto& info) {
     return std::string(*info.param ? info.param : "accelerated");
 });
+
+}  // namespace
+
+namespace {
+
+// The real eating scene, drawn: a bite takes the sweet and the eyes on it away at that
+// point, so what lies behind the sweet shows there, and the rest of the sweet stays.
+class BittenSweet : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BittenSweet, ShowsWhatIsBehindItWhereItWasBitten) {
+    if (*GetParam()) setenv("SDL_RENDER_DRIVER", GetParam(), 1);
+    else unsetenv("SDL_RENDER_DRIVER");
+    flow_test::GameRun run;
+    sdl::BackendOptions options;
+    options.headless = true;
+    auto backend = sdl::Backend::create(options, run.runner().assets(), run.runner().log());
+    ASSERT_TRUE(backend);
+    if (*GetParam()) ASSERT_EQ(backend->stats().renderer, GetParam());
+    else if (backend->stats().renderer == "software") GTEST_SKIP() << "no accelerated renderer here";
+    const fs::path png = fs::temp_directory_path() / ("sweetlab_bitten_" + std::to_string(::getpid()) + ".png");
+    auto shoot = [&] {
+        EXPECT_TRUE(backend->screenshot(run.stage(), png));
+        return Shot(png);
+    };
+
+    run.enter("eatchocolate");
+    run.runner().runFor(0.5);
+    const Vec2 bite{0.68f, 1.44f}, away{0.5f, 0.0f};  // on the eyes; low on the bar
+    Shot whole = shoot();
+    run.runner().tap({bite.x, bite.y, 0});
+    run.runner().runFor(1.5);  // the touch sparkles have gone
+    Shot bitten = shoot();
+    run.object("meal")->activeSelf = false;
+    Shot behind = shoot();
+    fs::remove(png);
+    unsetenv("SDL_RENDER_DRIVER");
+    ASSERT_TRUE(whole.s && bitten.s && behind.s);
+
+    EXPECT_FALSE(near(whole.world(bite.x, bite.y), behind.world(bite.x, bite.y), 20)) << "the sweet covers it";
+    EXPECT_TRUE(near(bitten.world(bite.x, bite.y), behind.world(bite.x, bite.y), 4))
+        << show(bitten.world(bite.x, bite.y)) << " vs " << show(behind.world(bite.x, bite.y));
+    EXPECT_TRUE(near(bitten.world(away.x, away.y), whole.world(away.x, away.y), 4)) << "the rest stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, BittenSweet, ::testing::Values("", "software"),
+                         [](const auto& info) { return std::string(*info.param ? info.param : "accelerated"); });
 
 }  // namespace

@@ -55,25 +55,18 @@ public:
     void until(double since) {
         while (run.stage().time() < t0 + since - 1e-6) run.runner().step();
     }
+    // All three poured, each after the one before is done; then this long after the third tap.
+    void pourAll(double afterThird = 7.5) {
+        for (int slot = 0; slot < 3; ++slot) {
+            tap(slot);
+            until(slot < 2 ? 7.5 : afterThird);
+        }
+    }
     stage::Object* obj(std::string_view name) { return run.stage().object(run.stage().find(name)); }
     bool particles(std::string_view name) { return stage::Ops(&run.stage()).IsParticlesPlaying(name); }
     bool animating(int slot) { return obj(ingredient(slot))->animator->on; }
-    // A turning tween of the group on an object of its own: it turns once the group
-    // plays and stands still while the group is paused.
-    void probe(const char* group, bool autoPlay) {
-        stage::ObjectDef d;
-        d.name = std::string("probe") + group;
-        stage::PresetTween t;
-        t.spec.property = stage::TweenProperty::Rotation;
-        t.spec.to = {0, 0, 360};
-        t.spec.duration = 4;
-        t.spec.loops = -1;
-        t.group = group;
-        t.autoPlay = autoPlay;
-        d.tweens.push_back(t);
-        run.stage().instantiate(d);
-    }
-    float turn(const char* group) { return obj(std::string("probe") + group)->localRotation.z; }
+    void probe(const char* group, bool autoPlay) { run.addGroupProbe(group, autoPlay); }
+    float turn(const char* group) { return run.probeTurn(group); }
 
     GameRun run;
     const Sweet& sweet;
@@ -242,10 +235,7 @@ TEST(MixingScene, StirringUntilDoneFinishesIntoTheMoulding) {
     for (const Sweet& s : kSweets) {
         SCOPED_TRACE(s.scene);
         Mixing m(s);
-        for (int slot = 0; slot < 3; ++slot) {
-            m.tap(slot);
-            m.until(7.5);
-        }
+        m.pourAll();
         auto& r = m.run.runner();
         const stage::Vec3 start = r.position(s.mixer);
         r.press(start);
@@ -268,6 +258,48 @@ TEST(MixingScene, StirringUntilDoneFinishesIntoTheMoulding) {
         EXPECT_NEAR(r.position(s.mixer).y, 2.846295f, 1e-3) << "lifted out of the bowl";
         r.runFor(1.2);
         EXPECT_EQ(m.run.scene(), s.moulding);
+    }
+}
+
+// A whisk caught while it drops in is not taken: it lands where it was going and its
+// hint comes. Held and let go without finishing the stir, the hint shows again.
+TEST(MixingScene, TheWhiskIsTakenOnlyOnceItHasLandedAndItsHintComesBack) {
+    for (const Sweet& s : kSweets) {
+        SCOPED_TRACE(s.scene);
+        Mixing m(s);
+        m.pourAll(6.0);  // the third hands over at 5.5 s: the whisk is on its way
+        auto& r = m.run.runner();
+        const stage::Vec3 caught = r.position(s.mixer);
+        ASSERT_GT(caught.y, 2.5f) << "still dropping";
+        r.press(caught);
+        for (int i = 0; i < 60; ++i) {
+            r.move({caught.x - 0.01f * float(i), caught.y, 0});
+            r.step();
+        }
+        r.release();
+        r.runFor(1);
+        EXPECT_NEAR(r.position(s.mixer).y, 1.4f, 1e-3);
+        EXPECT_TRUE(m.obj("f2")->sprite->drawn);
+
+        struct Hold {
+            const char* what;
+            float stir;
+        };
+        for (const Hold h : {Hold{"held still", 0}, Hold{"stirred a little", 1.5f}}) {
+            SCOPED_TRACE(h.what);
+            const stage::Vec3 at = r.position(s.mixer);
+            r.press(at);
+            r.step();
+            for (int i = 0; i < 20; ++i) {
+                r.move({at.x - h.stir * float(i % 2), at.y, 0});
+                r.step();
+            }
+            EXPECT_FALSE(m.obj("f2")->sprite->drawn);
+            r.release();
+            r.step();
+            EXPECT_TRUE(m.obj("f2")->sprite->drawn);
+            EXPECT_NEAR(r.position(s.mixer).y, 1.4f, 1e-3);
+        }
     }
 }
 

@@ -447,6 +447,76 @@ TEST_F(InputTest, InputEventsBecomeTheFrame) {
     EXPECT_FALSE(b.pollInput(frame));
 }
 
+// A quick tap or key press (a touchpad tap, a test tool's click) lands between two frames:
+// its press and its release still reach the game, each in a frame of its own, in order.
+TEST_F(InputTest, PressesAndReleasesWithinOneFrameEachGetAFrame) {
+    sdl::Backend& b = backend();
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    auto mouse = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        push(e);
+    };
+    auto key = [&](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        push(e);
+    };
+    struct Seen {
+        bool down;
+        float x;
+        bool back;
+    };
+    auto polls = [&](int n) {
+        std::vector<Seen> seen;
+        InputFrame f;
+        for (int i = 0; i < n; ++i) {
+            b.pollInput(f);
+            seen.push_back({f.pointerDown, f.pointer.x, f.backDown});
+        }
+        return seen;
+    };
+    auto same = [](const std::vector<Seen>& a, const std::vector<Seen>& e) {
+        if (a.size() != e.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].down != e[i].down || a[i].x != e[i].x || a[i].back != e[i].back) return false;
+        return true;
+    };
+
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 200);
+    mouse(SDL_MOUSEBUTTONUP, 100, 200);
+    EXPECT_TRUE(same(polls(3), {{true, 100, false}, {false, 100, false}, {false, 100, false}})) << "a tap";
+
+    // A press, a drag and a release in one frame: pressed where it went down.
+    mouse(SDL_MOUSEBUTTONDOWN, 300, 200);
+    mouse(SDL_MOUSEMOTION, 350, 200);
+    mouse(SDL_MOUSEMOTION, 400, 200);
+    mouse(SDL_MOUSEBUTTONUP, 420, 200);
+    EXPECT_TRUE(
+        same(polls(4), {{true, 300, false}, {true, 400, false}, {false, 420, false}, {false, 420, false}}))
+        << "a flick";
+
+    key(SDL_KEYDOWN);
+    key(SDL_KEYUP);
+    key(SDL_KEYDOWN);
+    key(SDL_KEYUP);
+    EXPECT_TRUE(same(polls(5), {{false, 420, true},
+                                {false, 420, false},
+                                {false, 420, true},
+                                {false, 420, false},
+                                {false, 420, false}}))
+        << "two quick back presses";
+}
+
 TEST_F(InputTest, ServicesAnswerFromTheWindowAndOptions) {
     sdl::BackendOptions options;
     options.headless = true;

@@ -37,6 +37,10 @@ objects:
     position: [3, 0, 0]
     tweens:
       - { group: in, move: [-1, 0], duration: 1 }
+  - name: rocking                     # an animation plays about its place at the edge
+    anchor: left
+    position: [1.2, 0.3, 0]
+    animator: { on: true, length: 1, tracks: { posX: [[0, 0], [1, 0]] } }
   - name: plain                       # not anchored: stays where it is written
     position: [7.6, 3.9, 0]
   - name: holder
@@ -51,10 +55,10 @@ struct Expect {
     float dx, dy;  // the authored offset
 };
 const Expect kExpect[] = {
-    {"tl", -1, 1, 0.9f, -0.9f}, {"t", 0, 1, 0.5f, -0.8f},   {"tr", 1, 1, -0.9f, -0.9f},
-    {"l", -1, 0, 1.2f, 0.3f},   {"r", 1, 0, -1.2f, -0.3f},  {"bl", -1, -1, 1, 1},
-    {"b", 0, -1, -0.5f, 0.7f},  {"br", 1, -1, -1.1f, 1.4f}, {"waiting", 1, 1, -1, -2},
-    {"inner", -1, -1, 1, 1},
+    {"tl", -1, 1, 0.9f, -0.9f}, {"t", 0, 1, 0.5f, -0.8f},       {"tr", 1, 1, -0.9f, -0.9f},
+    {"l", -1, 0, 1.2f, 0.3f},   {"r", 1, 0, -1.2f, -0.3f},      {"bl", -1, -1, 1, 1},
+    {"b", 0, -1, -0.5f, 0.7f},  {"br", 1, -1, -1.1f, 1.4f},     {"waiting", 1, 1, -1, -2},
+    {"inner", -1, -1, 1, 1},    {"rocking", -1, 0, 1.2f, 0.3f},
 };
 
 class Anchor : public StageTest {

@@ -388,6 +388,9 @@ const BadFile kBadFiles[] = {
      "scene: jelly\nobjects:\n  - name: a\n    sprite: { collection: bowl, name: bowl }\n"
      "    frames: { frames: [bowl, jug] }\n",
      5, 30, "sprite \"jug\" is not in collection \"bowl\""},
+    {"mask holes not below it",
+     "scene: jelly\nobjects:\n  - name: a\n    mask: { holes: cont }\n  - name: cont\n", 3, 5,
+     "mask of \"a\": no object \"cont\" below it"},
     {"empty file", "", 1, 1, "expected a map for scene file"},
 };
 

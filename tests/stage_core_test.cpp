@@ -47,11 +47,19 @@ public:
     static inline bool armed = false;
 };
 
-// The stage scenes' back rule: one scene back in every frame the key is held.
+// The stage scenes' back rule: one scene back at each step of the back key.
 class StepBack : public Script {
 public:
     void Update() override {
-        if (BackKeyHeld()) LoadScene(CurrentSceneIndex() - 1);
+        if (BackKeyStep()) LoadScene(CurrentSceneIndex() - 1);
+    }
+};
+
+// Notes the back key's release where it is seen.
+class BackRelease : public Script {
+public:
+    void Update() override {
+        if (BackKeyReleased()) Note("released in " + CurrentSceneName());
     }
 };
 
@@ -61,6 +69,7 @@ protected:
         r.add<Probe>("Probe");
         r.add<Leaver>("Leaver");
         r.add<StepBack>("StepBack");
+        r.add<BackRelease>("BackRelease");
         r.add<Probe>("Drag");  // stands in for the drag controller
     }
     void SetUp() override { Probe::verbose = false; Leaver::armed = false; }
@@ -289,18 +298,63 @@ TEST_F(CoreTest, HeldBackKeyRepeatsEveryFrameButReleaseIsOnce) {
     }
 }
 
-TEST_F(CoreTest, ALongBackPressWalksBackOneSceneAFrame) {
-    // A freshly loaded scene starts and updates in its first frame, so it sees the key too.
+// The press is one step; held, the key repeats after 0.4 s and then every 0.1 s, in real
+// time: a paused game (time scale 0) still walks back.
+TEST_F(CoreTest, TheBackKeyStepsAtItsPressThenRepeatsLikeAKeyboardsKey) {
+    startWith({Def("x")});
+    stage().setTimeScale(0);
+    runner().holdBack(true);
+    std::vector<int> steps;
+    for (int frame = 0; frame < 45; ++frame) {
+        runner().step();
+        if (ops().BackKeyStep()) steps.push_back(frame);
+    }
+    EXPECT_EQ(steps, (std::vector<int>{0, 24, 30, 36, 42}));
+    runner().holdBack(false);
+    runner().step();
+    EXPECT_FALSE(ops().BackKeyStep());
+    runner().holdBack(true);
+    runner().step();
+    EXPECT_TRUE(ops().BackKeyStep());  // a new press steps at once
+}
+
+TEST_F(CoreTest, ALongBackPressWalksBackAStepAtEachRepeat) {
     for (const char* name : {"menu", "mix", "mould", "freeze"}) addScene(name, {Def("s").script("StepBack")});
-    runner().start(3);
+    struct Hold {
+        int frames;
+        const char* expect;
+    };
+    const Hold holds[] = {{1, "mould"}, {6, "mould"}, {24, "mould"}, {25, "mix"}, {31, "menu"}};
+    for (const Hold& h : holds) {
+        SCOPED_TRACE(h.frames);
+        runner().holdBack(false);
+        stage().requestLoad("freeze");
+        runner().step();
+        runner().holdBack(true);
+        runner().steps(h.frames);
+        EXPECT_EQ(stage().sceneName(), h.expect);
+    }
+}
+
+// A press and its release are one action: the scene that the press left does not get
+// the release.
+TEST_F(CoreTest, TheBackKeysReleaseGoesOnlyToTheSceneThatSawItsPress) {
+    addScene("a", {Def("s").script("BackRelease")});
+    addScene("b", {Def("s").script("BackRelease")});
+    runner().start(0);
     runner().step();
     runner().holdBack(true);
-    std::vector<std::string> seen;
-    for (int i = 0; i < 3; ++i) {
-        runner().step();
-        seen.push_back(stage().sceneName());
-    }
-    EXPECT_EQ(seen, (std::vector<std::string>{"mould", "mix", "menu"}));
+    runner().step();
+    stage().requestLoad("b");
+    runner().step();
+    runner().holdBack(false);
+    runner().step();
+    EXPECT_EQ(Journal(), std::vector<std::string>{});
+    runner().holdBack(true);
+    runner().step();
+    runner().holdBack(false);
+    runner().step();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"released in b"}));
 }
 
 // ---- transforms ----
@@ -508,8 +562,10 @@ TEST_F(CoreTest, ScreenPointsMapToTheCameraView) {
 
 TEST_F(CoreTest, OnlyWebAddressesAreOpened) {
     startWith({Def("x")});
-    for (const char* a : {"https://example.org/store/apps/details?id=x", "http://example.org", "HTTPS://example.org"})
+    for (const char* a : {"https://example.org/store/apps/details?id=x", "http://example.org", "HTTPS://example.org"}) {
         ops().OpenUrl(a);
+        EXPECT_TRUE(runner().passGate()) << a;
+    }
     for (const char* a : {"market://details?id=x", "file:///etc/passwd", "javascript:alert(1)", ""})
         ops().OpenUrl(a);
     EXPECT_EQ(runner().services().opened.size(), 3u);

@@ -342,4 +342,21 @@ TEST_F(ReplayPlayerTest, DumpShowsSceneObjectsPartsAndSettings) {
         EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
 }
 
+// A line written every frame for minutes (a held drag) keeps only the recent window in
+// memory and in dumps; the sinks (stderr, the log file) still get every line.
+TEST_F(ReplayPlayerTest, TheLogKeepsARecentWindowWhileItsSinksGetEveryLine) {
+    size_t streamed = 0;
+    stage().log().addSink([&](stage::Logger::Level, std::string_view) { ++streamed; });
+    const size_t n = 3 * stage::Logger::kRecentLines;
+    for (size_t i = 0; i < n; ++i) stage().log().info("in drage " + std::to_string(i));
+    EXPECT_EQ(streamed, n);
+    const auto& kept = stage().log().lines();
+    ASSERT_EQ(kept.size(), stage::Logger::kRecentLines);
+    EXPECT_EQ(kept.front().text, "in drage " + std::to_string(n - stage::Logger::kRecentLines));
+    EXPECT_EQ(kept.back().text, "in drage " + std::to_string(n - 1));
+    const std::string dump = stage::DumpState(stage());
+    EXPECT_EQ(dump.find("\"in drage 0\""), std::string::npos);
+    EXPECT_NE(dump.find("\"in drage " + std::to_string(n - 1) + "\""), std::string::npos);
+}
+
 }  // namespace

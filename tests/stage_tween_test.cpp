@@ -309,6 +309,31 @@ TEST_F(Tweens, PauseTargetStopsEveryRunningTweenOfThatObjectOnly) {
     EXPECT_EQ(tweens().running(), 1u);
 }
 
+// On its way: a move that will end. An endless bob, a fade or a paused move is not.
+TEST_F(Tweens, AnObjectIsMovingOnlyWhileAMoveThatWillEndRuns) {
+    const ObjectId mover = make("mover"), bobber = make("bobber"), fader = make("fader"),
+                   paused = make("paused");
+    moveX(mover, 1, 1);
+    TweenSpec bob;
+    bob.property = TweenProperty::PositionY;
+    bob.to = {1, 0, 0};
+    bob.loops = -1;
+    tweens().add(bobber, bob, {});
+    TweenSpec fade;
+    fade.property = TweenProperty::Alpha;
+    obj(fader).sprite.emplace();
+    tweens().add(fader, fade, {});
+    moveX(paused, 1, 1);
+    update(0.25f);
+    tweens().pauseTarget(paused);
+    EXPECT_TRUE(tweens().moving(mover));
+    EXPECT_FALSE(tweens().moving(bobber));
+    EXPECT_FALSE(tweens().moving(fader));
+    EXPECT_FALSE(tweens().moving(paused));
+    update(0.5f, 2);
+    EXPECT_FALSE(tweens().moving(mover)) << "arrived";
+}
+
 TEST_F(Tweens, TweensDieWithTheirObjectWithoutOnDone) {
     const ObjectId gone = make("gone"), keeper = make("keeper");
     Counter& k = counter(keeper);

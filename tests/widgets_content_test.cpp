@@ -58,7 +58,7 @@ TEST(WidgetContent, EverySceneHasTheTouchBurstAboveEverything) {
     EXPECT_EQ(ErrorsAbout(run, "Click_Particale"), flow_test::kNoErrors);
 }
 
-TEST(WidgetContent, TheMusicOutlivesSceneLoadsAndAnotherWayHomeBringsASecond) {
+TEST(WidgetContent, TheMusicOutlivesSceneLoadsAndStaysAloneAtHome) {
     GameRun run;
     run.enter("Scene1");
     const stage::ObjectId music = run.stage().find("BGS");
@@ -70,12 +70,10 @@ TEST(WidgetContent, TheMusicOutlivesSceneLoadsAndAnotherWayHomeBringsASecond) {
         EXPECT_EQ(run.stage().find("BGS"), music);
         EXPECT_TRUE(Playing(run.stage(), music));
     }
-    // Home from a stage scene (not the selection's back key): the kept music stays
-    // beside the menu's new one.
+    // Home from a stage scene (not the selection's back key): the kept music goes on,
+    // and the menu's own copy goes.
     run.load("Scene1");
-    const auto both = AllNamed(run.stage(), "BGS");
-    ASSERT_EQ(both.size(), 2u);
-    EXPECT_NE(std::find(both.begin(), both.end(), music), both.end());
+    EXPECT_EQ(AllNamed(run.stage(), "BGS"), std::vector<stage::ObjectId>{music});
     EXPECT_TRUE(Playing(run.stage(), music));
     EXPECT_EQ(ErrorsAbout(run, "BGS"), flow_test::kNoErrors);
 }

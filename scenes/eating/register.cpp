@@ -1,10 +1,14 @@
 #include "flow/game.h"
+#include "scenes/eating/eat_script.h"
 #include "stage/script.h"
 
 namespace game {
 
+// The three eating scene scripts are registered with the other stage scripts; their
+// content needs the bite script too.
 void RegisterEatingScripts(stage::ScriptRegistry& registry) {
-    (void)registry;
+    registry.add<EatScript>("EatScript");
+    registry.add<FinalScene>("FinalScene");
 }
 
 }  // namespace game

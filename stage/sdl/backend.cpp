@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 
 #include "stage/sdl/audio.h"
 #include "stage/sdl/painter.h"
@@ -87,6 +88,7 @@ public:
                 return false;
             }
         }
+        if (!options_.headless && !displayFound()) return false;
         IMG_Init(IMG_INIT_PNG);
         if (TTF_Init() != 0) log_.error(std::string("sdl: no text: ") + TTF_GetError());
 
@@ -130,11 +132,61 @@ public:
 
     SystemServices& services() override { return services_; }
 
+    // Without a display SDL falls back to a driver that draws nowhere: a window run would
+    // go on for ever unseen. A driver the caller chose by name is taken as it is.
+    bool displayFound() {
+        const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool nowhere =
+            !driver || std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy";
+        if (!nowhere || (chosen && *chosen)) return true;
+        log_.error("sdl: no display to open a window on; run with --headless to play without one");
+        return false;
+    }
+
+    // Every press and release gets a frame of its own, in order: a tap whose down and up
+    // arrive between two frames would otherwise cancel out and never reach the game. A
+    // frame that waits in the queue takes what follows it until the next edge.
     bool pollInput(InputFrame& frame) override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-            case SDL_QUIT: closed_ = true; break;
+            readEvent(e);
+            const InputFrame now = current();
+            const InputFrame& tail = queued_.empty() ? handedOut_ : queued_.back().frame;
+            const bool edge = now.pointerDown != tail.pointerDown || now.backDown != tail.backDown;
+            const bool moved = now.pointer.x != tail.pointer.x || now.pointer.y != tail.pointer.y;
+            // A press keeps the place it went down: a move after it waits a frame.
+            if (edge || (!queued_.empty() && queued_.back().edge && moved))
+                queued_.push_back({now, edge});
+            else if (!queued_.empty())
+                queued_.back().frame = now;
+        }
+        if (queued_.empty()) {
+            handedOut_ = current();
+        } else {
+            handedOut_ = queued_.front().frame;
+            queued_.pop_front();
+        }
+        frame = handedOut_;
+        frame.wheel = wheel_;
+        wheel_ = 0;
+        return !closed_;
+    }
+
+    InputFrame current() const {
+        InputFrame f;
+        f.backDown = backKeys_ != 0;
+        f.pointerDown = mouseDown_ || finger_;
+        f.pointer = pointer_;
+        f.touches = finger_ ? std::max(touches_, 1) : (mouseDown_ ? 1 : 0);
+        return f;
+    }
+
+    void readEvent(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                closed_ = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
                 break;
@@ -155,6 +207,10 @@ public:
                 mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
                 pointer_ = fromWindow(e.button.x, e.button.y);
                 break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                wheel_ += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+                break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || finger_) break;
                 pointer_ = fromWindow(e.motion.x, e.motion.y);
@@ -168,7 +224,8 @@ public:
                 }
                 break;
             case SDL_FINGERMOTION:
-                if (finger_ && e.tfinger.fingerId == fingerId_) pointer_ = fromNormalized(e.tfinger.x, e.tfinger.y);
+                if (finger_ && e.tfinger.fingerId == fingerId_)
+                    pointer_ = fromNormalized(e.tfinger.x, e.tfinger.y);
                 break;
             case SDL_FINGERUP:
                 touches_ = touches_ > 0 ? touches_ - 1 : 0;
@@ -177,17 +234,13 @@ public:
                     pointer_ = fromNormalized(e.tfinger.x, e.tfinger.y);
                 }
                 break;
-            default: break;
-            }
+            default:
+                break;
         }
-        frame.backDown = backKeys_ != 0;
-        frame.pointerDown = mouseDown_ || finger_;
-        frame.pointer = pointer_;
-        frame.touches = finger_ ? std::max(touches_, 1) : (mouseDown_ ? 1 : 0);
-        return !closed_;
     }
 
     void waitForEvent(double seconds) override {
+        if (!queued_.empty()) return;  // the next frame is already waiting
         const int ms = seconds <= 0 ? 0 : int(std::min(seconds * 1000, 3.6e6));
         SDL_WaitEventTimeout(nullptr, ms);  // null: the event stays queued for pollInput
     }
@@ -274,10 +327,17 @@ private:
     std::unique_ptr<Painter> painter_;
     std::unique_ptr<Audio> audio_;
     unsigned backKeys_ = 0;
+    float wheel_ = 0;  // wheel notches since the last frame handed out
     bool mouseDown_ = false, finger_ = false, closed_ = false;
     SDL_FingerID fingerId_ = 0;
     int touches_ = 0;
     Vec2 pointer_;
+    struct Queued {
+        InputFrame frame;
+        bool edge = false;
+    };
+    std::deque<Queued> queued_;  // frames read but not yet handed out
+    InputFrame handedOut_;
 };
 
 void SdlServices::Quit() { backend_.requestClose(); }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "stage/scroll.h"
 #include "stage/sdl/raster.h"
 
 namespace stage::sdl {
@@ -127,16 +128,23 @@ void Painter::draw(const Stage& stage) {
     stageCamera_ = int(size.x) == w && int(size.y) == h;
     output_ = {float(w), float(h)};
     pixelsPerUnit_ = pixelsPerUnit;
+    std::optional<SDL_Rect> clipped;  // the clip rectangle set on the renderer now
     groupDrawn_.assign(groups_.size(), false);
     for (const Item& item : drawList_) {
-        if (item.group < 0)
-            drawItem(stage, item);
-        else if (!groupDrawn_[size_t(item.group)]) {
+        if (item.group < 0) {
+            if (clipTo(stage, item, clipped)) drawItem(stage, item);
+        } else if (!groupDrawn_[size_t(item.group)]) {
             // The whole group, at the place of its lowest member.
             groupDrawn_[size_t(item.group)] = true;
+            if (clipped) {
+                SDL_RenderSetClipRect(renderer_, nullptr);
+                clipped.reset();
+            }
             drawGroup(stage, item.group);
         }
     }
+
+    if (clipped) SDL_RenderSetClipRect(renderer_, nullptr);
 
     // Labels not shown for a while go, so a counting label does not pile up textures.
     if (texts_.size() > 256) {
@@ -172,6 +180,28 @@ SDL_FPoint Painter::toScreen(const Stage& stage, Vec3 p) const {
         return {s.x, s.y};
     }
     return {output_.x / 2 + p.x * pixelsPerUnit_, output_.y / 2 - p.y * pixelsPerUnit_};
+}
+
+// What stands in a scroll area is drawn only inside its view; false when nothing of
+// the item can show. Sets the renderer's clip only when it changes, so batches survive.
+bool Painter::clipTo(const Stage& stage, const Item& item, std::optional<SDL_Rect>& current) {
+    const auto box = ScrollClip(stage, item.id);
+    std::optional<SDL_Rect> want;
+    if (box) {
+        if (item.kind != Item::Kind::Particles && ScrolledOutOfView(stage, item.id)) return false;
+        const SDL_FPoint a = toScreen(stage, {box->minX, box->maxY, 0}), b = toScreen(stage, {box->maxX, box->minY, 0});
+        const int x0 = int(std::floor(a.x)), y0 = int(std::floor(a.y));
+        want = SDL_Rect{x0, y0, int(std::ceil(b.x)) - x0, int(std::ceil(b.y)) - y0};
+        if (want->w <= 0 || want->h <= 0) return false;
+    }
+    const bool same = want.has_value() == current.has_value() &&
+                      (!want || (want->x == current->x && want->y == current->y && want->w == current->w &&
+                                 want->h == current->h));
+    if (!same) {
+        SDL_RenderSetClipRect(renderer_, want ? &*want : nullptr);
+        current = want;
+    }
+    return true;
 }
 
 // ---- sprites and interface images ----

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -15,6 +16,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_FPoint;
+struct SDL_Rect;
 struct _TTF_Font;
 
 namespace stage::sdl {
@@ -100,6 +102,7 @@ private:
     bool makeTargets(GroupCache& cache, bool software);
     void dropGroupTextures();
     void sortDrawList();
+    bool clipTo(const Stage& stage, const Item& item, std::optional<SDL_Rect>& current);
     void drawPicture(const Stage& stage, const Item& item, float pixelsPerUnit);
     void drawText(const Stage& stage, const Item& item, float pixelsPerUnit);
     void drawParticles(const Stage& stage, const Item& item, float pixelsPerUnit);

@@ -182,8 +182,11 @@ bool Painter::composeOnCpu(const Stage& stage, int group, GroupCache& cache) {
     for (const bool drawingHoles : {false, true}) {
         ok = ok && SDL_SetRenderTarget(renderer_, drawingHoles ? cache.holes : cache.target) == 0;
         if (!ok) break;
+        // Only the group's box is read back, so only it needs clearing.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-        SDL_RenderClear(renderer_);
+        SDL_RenderFillRect(renderer_, &box);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         drawGroupMembers(stage, group, drawingHoles);
         ok = SDL_RenderReadPixels(renderer_, &box, SDL_PIXELFORMAT_RGBA32, drawingHoles ? holes : picture,
                                   box.w * 4) == 0;

@@ -380,6 +380,31 @@ Samples bite() {
     return finish(s, 0.002);
 }
 
+// A happy "mm-yum": a hummed, rising voice that opens to a vowel and closes again on the
+// lips, with two bright notes over it.
+Samples yum() {
+    double length = 0.9;
+    Samples s(samplesFor(length));
+    Sweep low(0.35), high(0.25);
+    double phase = 0;
+    fill(s, [&](double t) {
+        // A buzzing voice: a few harmonics of a pitch that rises at the "yum".
+        const double pitch = t < 0.3 ? 280 + 20 * t : 300 + 90 * rampUp(t - 0.3, 0.2) - 40 * rampUp(t - 0.55, 0.3);
+        phase += kTwoPi * pitch / kRate;
+        double voice = 0;
+        for (int h = 1; h <= 8; ++h) voice += std::sin(h * phase) / h;
+        // Closed lips hum through low formants; the open vowel moves from "ee" to "oo".
+        const double open = rampUp(t - 0.3, 0.08) * (1 - rampUp(t - 0.62, 0.12));
+        const double f1 = 260 + 300 * open, f2 = 2100 - 1200 * rampUp(t - 0.36, 0.2);
+        const double shaped = low.band(voice, f1) + 0.5 * open * high.band(voice, f2);
+        const double dip = 1 - 0.7 * (rampUp(t - 0.24, 0.04) * (1 - rampUp(t - 0.3, 0.04)));
+        return 0.6 * shaped * dip * envelope(t, length, 0.04, 0.2);
+    });
+    for (auto [at, note] : {std::pair{0.35, 84.0}, {0.5, 88.0}})
+        addVoice(s, at, length - at, [=](double u) { return 0.12 * bell(u, midiFreq(note)) * std::exp(-u / 0.3); });
+    return finish(soften(s, 6000));
+}
+
 // A button: a small wooden tick.
 Samples click() {
     double length = 0.12;
@@ -414,6 +439,71 @@ Samples sparkle() {
         t += rng.range(0.03, 0.08);
     }
     return finish(s);
+}
+
+// --- moulding and freezing ----------------------------------------------------------------
+
+// Thick filling squeezed from a piping bag: a soft squelch that swells twice with little
+// glugs, so that played over and over it sounds like a hand pressing the bag.
+Samples squeeze() {
+    double length = 1.9;
+    Samples s(samplesFor(length));
+    Rng rng(31);
+    Sweep band(1.2);
+    Biquad body = Biquad::lowpass(1200, 0.8);
+    fill(s, [&](double t) {
+        double press = std::pow(std::sin(kPi * std::fmod(t, length / 2) / (length / 2)), 1.5);
+        double centre = 260 + 320 * press + 60 * std::sin(kTwoPi * 7 * t);
+        return 0.7 * body(band.band(rng.noise(), centre)) * press * envelope(t, length, 0.08, 0.12);
+    });
+    for (double t = 0.08; t < length - 0.15; t += rng.range(0.07, 0.16))
+        addBubble(s, t, rng.range(180, 420), rng.range(0.02, 0.04), rng.range(0.15, 0.3), 1.0);
+    return finish(soften(s, 3000));
+}
+
+// The fridge landing: three soft bumps, one at the end of each hop, each smaller.
+Samples thump() {
+    double length = 1.2;
+    Samples s(samplesFor(length));
+    Rng rng(32);
+    const std::array<double, 3> at{0.33, 0.67, 1.0};
+    for (size_t k = 0; k < at.size(); ++k) {
+        double gain = 1.0 / (1 + 0.6 * k), phase = 0;
+        addVoice(s, at[k], 0.2, [=](double t) mutable {
+            phase += kTwoPi * (95 + 150 * std::exp(-t / 0.03)) / kRate;
+            return gain * std::sin(phase) * std::exp(-t / 0.06) * rampUp(t, 0.003);
+        });
+        Biquad rattle = Biquad::bandpass(900 + 200 * k, 3);
+        Rng grain(rng.next());
+        addVoice(s, at[k] + 0.005, 0.08, [=](double t) mutable {
+            return 0.5 * gain * rattle(grain.noise()) * std::exp(-t / 0.02);
+        });
+    }
+    return finish(s);
+}
+
+// The freezer starting: a latch click, then the cold motor rising into a hum.
+Samples freezer() {
+    double length = 2.0;
+    Samples s(samplesFor(length));
+    Rng rng(33);
+    addVoice(s, 0, 0.1, [](double t) { return 0.9 * marimba(t, 1500, 0.012); });
+    addVoice(s, 0.05, 0.1, [](double t) { return 0.6 * marimba(t, 900, 0.015); });
+    Biquad air = Biquad::bandpass(500, 1.2);
+    addVoice(s, 0.15, length - 0.15, [&](double t) {
+        double rise = rampUp(t, 0.6) * rampUp(length - 0.15 - t, 0.5), f = 90 + 20 * rampUp(t, 0.6);
+        return 0.5 * rise * (std::sin(kTwoPi * f * t) + 0.4 * std::sin(kTwoPi * 2 * f * t) + 0.4 * air(rng.noise()));
+    });
+    return finish(soften(s, 5000));
+}
+
+// The freezer's ready: one clear little bell, twice.
+Samples ding() {
+    double length = 1.4;
+    Samples s(samplesFor(length));
+    addVoice(s, 0, length, [](double t) { return 0.8 * bell(t, midiFreq(88)); });
+    addVoice(s, 0.18, length - 0.18, [](double t) { return 0.6 * bell(t, midiFreq(93)); });
+    return finish(s, 0.003);
 }
 
 // --- the music -----------------------------------------------------------------------------
@@ -562,6 +652,8 @@ int main(int argc, char** argv) {
         {"chime", chime, false},   {"door", door, false},     {"hum", hum, false},
         {"crackle", crackle, false}, {"pop", pop, false},     {"bite", bite, false},
         {"click", click, false},   {"whoosh", whoosh, false}, {"sparkle", sparkle, false},
+        {"squeeze", squeeze, false}, {"thump", thump, false}, {"freezer", freezer, false},
+        {"ding", ding, false},     {"yum", yum, false},
         {"music", music, true},
     };
     for (const Clip& c : clips) {

@@ -1,0 +1,399 @@
+// What the stage puts over every scene: our stand-in advert networks, the advert guard
+// between the game and them, the grown-ups' gate, and the scene held still beneath.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "stage/ad_policy.h"
+#include "stage/house_ads.h"
+#include "stage/parental_gate.h"
+#include "stage/runner.h"
+#include "support/support.h"
+
+using namespace stage;
+using testing_support::Def;
+using testing_support::Journal;
+using testing_support::Note;
+
+namespace {
+
+// Counts the scene's own time: a sequence, a delayed call and a looping sound.
+class Ticker : public Script {
+public:
+    void Start() override {
+        StartSequence(ticks());
+        CallLater("late", 1.5);
+    }
+    void late() { Note("late " + std::to_string(Time())); }
+    Sequence ticks() {
+        for (int i = 1; i <= 3; ++i) {
+            co_await Wait(1);
+            Note("tick " + std::to_string(i));
+        }
+    }
+    static void Describe(ScriptClass<Ticker>& c) { c.op("late", &Ticker::late); }
+};
+
+class Overlays : public ::testing::Test {
+public:  // the rule tables below reach in
+    // The app's arrangement: the stand-ins behind the guard. Without a guard when asked.
+    void make(AdsMode mode, AdLimits limits = {}, bool guarded = true) {
+        Journal().clear();
+        HouseAdsTimes times;
+        times.closeAfter = std::min(times.closeAfter, limits.closeWithin);
+        house = std::make_unique<HouseAds>(mode, times);
+        policy = std::make_unique<AdPolicy>(*house, limits);
+        Runner::Options o;
+        o.ads = guarded ? static_cast<AdServices*>(policy.get()) : house.get();
+        o.registerScripts = [](ScriptRegistry& r) { r.add<Ticker>("Ticker"); };
+        runner = std::make_unique<Runner>(std::move(o));
+        house->attach(runner->stage());
+        if (guarded) policy->attach(runner->stage());
+        runner->assets().addSprite("box", {1, 1});
+        SceneDef splash, play;
+        splash.name = "splash";
+        play.name = "play";
+        Def ticker("ticker");
+        ticker.script("Ticker");
+        play.objects.push_back(ticker);
+        Def tune("tune");
+        SoundSource sound;
+        sound.clip = "tune";
+        sound.loop = true;
+        sound.playOnWake = true;
+        tune.def.sound = sound;
+        play.objects.push_back(tune);
+        runner->content().addScene(splash);
+        runner->content().addScene(play);
+        runner->assets().addClip("tune", 10);
+    }
+    void startPlay() {
+        runner->start(1);
+        runner->step();
+    }
+    AdServices& ads() { return runner->stage().ads() ? *runner->stage().ads() : *house; }
+    Stage& stage() { return runner->stage(); }
+    bool logged(std::string_view line) { return runner->log().contains(line); }
+    bool shown(std::string_view root) { return bool(stage().find(root)); }
+    void tapPath(const std::string& path) { runner->tap(stage().worldPosition(stage().findPath(path))); }
+
+    std::unique_ptr<HouseAds> house;
+    std::unique_ptr<AdPolicy> policy;
+    std::unique_ptr<Runner> runner;
+};
+
+AdLimits NoClock() {
+    AdLimits l;
+    l.quietAfterLaunch = 0;
+    l.betweenAdverts = 0;
+    return l;
+}
+
+// ---- the stand-ins ----
+
+TEST_F(Overlays, EachModeLoadsAsItSays) {
+    struct Row {
+        AdsMode mode;
+        bool readyAtOnce, readyAfterLoad;
+        const char* bannerLine;  // what the banner's events say after the load time
+    };
+    const Row kRows[] = {
+        {AdsMode::Off, false, false, ""},
+        {AdsMode::House, false, true, "loaded"},
+        {AdsMode::Fill, true, true, "loaded"},
+        {AdsMode::Fail, false, false, "failed: the house network has no advert to give"},
+    };
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(toString(r.mode));
+        make(r.mode, NoClock(), false);
+        startPlay();
+        std::string heard;
+        auto banner = ads().bannerNetwork().CreateBannerView("unit", AdSize::Banner, AdPosition::Bottom);
+        banner->events.loaded = [&] { heard = "loaded"; };
+        banner->events.failedToLoad = [&](std::string_view m) { heard = "failed: " + std::string(m); };
+        banner->LoadAd({});
+        ads().interstitialNetwork().LoadInterstitialAt("Static");
+        EXPECT_EQ(ads().interstitialNetwork().InterstitialReadyAt("Static"), r.readyAtOnce);
+        EXPECT_EQ(ads().videoNetwork().VideoReady("rewardedVideo"), r.readyAtOnce);
+        EXPECT_EQ(heard, "") << "answers come in a later frame, never inside the call";
+        runner->runFor(house->times().load + 0.1);
+        EXPECT_EQ(ads().interstitialNetwork().InterstitialReadyAt("Static"), r.readyAfterLoad);
+        EXPECT_EQ(ads().videoNetwork().VideoReady("rewardedVideo"), r.readyAfterLoad);
+        EXPECT_EQ(heard, r.bannerLine);
+        EXPECT_EQ(shown("AdBanner"), r.readyAfterLoad);
+    }
+}
+
+TEST_F(Overlays, AnInterstitialHoldsTheSceneUntilItsCloseButtonIsTapped) {
+    make(AdsMode::Fill, NoClock());
+    startPlay();
+    runner->runFor(0.5);
+    ASSERT_EQ(stage().object(stage().find("tune"))->sound->state, SoundSource::State::Playing);
+    ads().interstitialNetwork().ShowInterstitialAt("Static");
+    EXPECT_TRUE(logged("ads: showing interstitial fullscreen Static"));
+    EXPECT_EQ(house->fullScreen(), "interstitial");
+
+    // The close button comes within the guard's limit, and the scene waits meanwhile.
+    const double limit = policy->limits().closeWithin;
+    runner->runFor(house->times().closeAfter - 0.1);
+    EXPECT_FALSE(stage().activeInHierarchy(stage().findPath("AdInterstitial/adClose")));
+    runner->runFor(0.2);
+    EXPECT_TRUE(stage().activeInHierarchy(stage().findPath("AdInterstitial/adClose")));
+    EXPECT_LE(house->times().closeAfter, limit);
+    EXPECT_TRUE(Journal().empty()) << "no tick while the advert shows";
+    EXPECT_EQ(stage().object(stage().find("tune"))->sound->state, SoundSource::State::Paused);
+    EXPECT_TRUE(stage().busy()) << "a window keeps drawing the advert";
+
+    const double before = stage().time();
+    tapPath("AdInterstitial/adClose");
+    runner->step();
+    EXPECT_EQ(house->fullScreen(), "");
+    EXPECT_EQ(stage().object(stage().find("tune"))->sound->state, SoundSource::State::Playing);
+    // The scene picks up where it was: half a second in, so its first tick is half a second on.
+    runner->runFor(0.45);
+    EXPECT_TRUE(Journal().empty());
+    runner->runFor(0.1);
+    EXPECT_EQ(Journal(), std::vector<std::string>{"tick 1"});
+    EXPECT_GT(stage().time(), before) << "game time went on for the replays";
+}
+
+TEST_F(Overlays, AVideoFinishesAtItsEndOrIsSkippedWhenClosedEarly) {
+    struct Row {
+        bool closeEarly;
+        ShowResult want;
+    };
+    for (const Row r : {Row{false, ShowResult::Finished}, Row{true, ShowResult::Skipped}}) {
+        make(AdsMode::Fill, NoClock());
+        startPlay();
+        std::optional<ShowResult> got;
+        ads().videoNetwork().ShowVideo("rewardedVideo", [&](ShowResult x) { got = x; });
+        EXPECT_TRUE(logged("ads: showing video rewardedVideo"));
+        runner->runFor(house->times().closeAfter + 0.1);
+        const Object* ring = stage().object(stage().findPath("AdVideo/ring1"));
+        ASSERT_TRUE(ring);
+        EXPECT_FLOAT_EQ(ring->sprite->alpha, 1) << "the ring fills as the clip plays";
+        EXPECT_FLOAT_EQ(stage().object(stage().findPath("AdVideo/ring20"))->sprite->alpha, 0.25f);
+        if (r.closeEarly)
+            tapPath("AdVideo/adClose");
+        else
+            runner->runFor(house->times().video);
+        runner->steps(2);
+        EXPECT_EQ(got, r.want);
+        EXPECT_FALSE(shown("AdVideo"));
+    }
+}
+
+TEST_F(Overlays, AVideoThatCannotPlayFails) {
+    for (AdsMode mode : {AdsMode::Fail, AdsMode::House}) {
+        SCOPED_TRACE(toString(mode));
+        make(mode, NoClock(), false);
+        startPlay();
+        std::optional<ShowResult> got;
+        ads().videoNetwork().ShowVideo("rewardedVideo", [&](ShowResult x) { got = x; });  // not loaded yet
+        runner->step();
+        EXPECT_EQ(got, ShowResult::Failed);
+        EXPECT_FALSE(shown("AdVideo"));
+    }
+}
+
+TEST_F(Overlays, ABannerStandsAtItsPlaceInItsSize) {
+    struct Row {
+        AdPosition position;
+        AdSize size;
+        const char* line;
+        float x, y;
+    };
+    // 1280 x 720: the network's 360 units of height are the camera's 10 world units.
+    const Row kRows[] = {
+        {AdPosition::Bottom, AdSize::Banner, "Bottom 320x50", 0, -5 + 25 / 36.f},
+        {AdPosition::Top, AdSize::SmartBanner, "Top 640x50", 0, 5 - 25 / 36.f},
+        {AdPosition::TopLeft, AdSize::Banner, "TopLeft 320x50", -80 / 9.f + 160 / 36.f, 5 - 25 / 36.f},
+        {AdPosition::Center, AdSize::MediumRectangle, "Center 300x250", 0, 0},
+    };
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.line);
+        make(AdsMode::Fill, NoClock());
+        startPlay();
+        ads().bannerNetwork().CreateBannerView("unit", r.size, r.position)->LoadAd({});
+        runner->step();
+        EXPECT_TRUE(logged(std::string("ads: showing banner ") + r.line));
+        const Vec3 at = stage().worldPosition(stage().find("AdBanner"));
+        EXPECT_NEAR(at.x, r.x, 1e-3);
+        EXPECT_NEAR(at.y, r.y, 1e-3);
+    }
+}
+
+// ---- the guard ----
+
+TEST_F(Overlays, TheGuardHoldsBackWhatAChildsGameMustNotShow) {
+    struct Rule {
+        const char* what;
+        std::function<void(Overlays&)> setUp;  // after the play scene started
+        bool asked;                            // the child's own rewarded video
+        const char* reason;                    // nothing: it shows
+        AdLimits limits = NoClock();
+    };
+    AdLimits quiet;
+    quiet.betweenAdverts = 0;
+    AdLimits spaced;
+    spaced.quietAfterLaunch = 0;
+    const Rule kRules[] = {
+        {"on the splash",
+         [](Overlays& t) {
+             t.stage().requestLoad(0);
+             t.runner->step();
+         },
+         false, "the splash is showing"},
+        {"in the first minute", [](Overlays&) {}, false, "less than 60 s since launch", quiet},
+        {"after the first minute", [](Overlays& t) { t.runner->runFor(60); }, false, nullptr, quiet},
+        {"a child's video in the first minute", [](Overlays&) {}, true, nullptr, quiet},
+        {"two minutes apart",
+         [](Overlays& t) {
+             t.ads().interstitialNetwork().ShowInterstitialAt("Static");
+             t.runner->runFor(t.house->times().closeAfter + 0.1);
+             t.tapPath("AdInterstitial/adClose");
+             t.runner->runFor(100);
+         },
+         false, "less than 120 s since the last advert", spaced},
+        {"a finger down",
+         [](Overlays& t) {
+             t.runner->press({0, 0, 0});
+             t.runner->step();
+         },
+         true, "a finger is on the screen"},
+        {"over another advert",
+         [](Overlays& t) { t.ads().interstitialNetwork().ShowInterstitialAt("Static"); }, true,
+         "another advert or the grown-ups' gate is on the screen"},
+        {"over the gate", [](Overlays& t) { Ops(&t.stage()).OpenUrl("https://example.org"); }, false,
+         "another advert or the grown-ups' gate is on the screen"},
+    };
+    for (const Rule& r : kRules) {
+        SCOPED_TRACE(r.what);
+        make(AdsMode::Fill, r.limits);
+        startPlay();
+        r.setUp(*this);
+        const std::string placement = r.asked ? "rewardedVideo" : "";
+        const bool wasShowing = house->fullScreen() != "";
+        const bool ready = r.asked ? ads().videoNetwork().VideoReady(placement)
+                                   : ads().interstitialNetwork().InterstitialReadyAt("Static");
+        EXPECT_EQ(ready, r.reason == nullptr);
+        if (r.reason) EXPECT_TRUE(logged(std::string("ads: held back: ") + r.reason));
+        // A show that comes anyway is refused the same way.
+        if (r.asked)
+            ads().videoNetwork().ShowVideo(placement, {});
+        else
+            ads().interstitialNetwork().ShowInterstitialAt("Static");
+        EXPECT_EQ(house->fullScreen() != "" && !wasShowing, r.reason == nullptr);
+    }
+}
+
+TEST_F(Overlays, TheBannerStepsAsideWhileAFullScreenAdvertShows) {
+    make(AdsMode::Fill, NoClock());
+    startPlay();
+    auto banner = ads().bannerNetwork().CreateBannerView("unit", AdSize::Banner, AdPosition::Bottom);
+    banner->LoadAd({});
+    runner->step();
+    ASSERT_TRUE(shown("AdBanner"));
+    ads().videoNetwork().ShowVideo();
+    runner->steps(2);
+    EXPECT_FALSE(shown("AdBanner"));
+    runner->runFor(house->times().video + 0.1);
+    runner->steps(2);
+    EXPECT_TRUE(shown("AdBanner")) << "back once the video has gone";
+    banner->Hide();
+    ads().videoNetwork().ShowVideo();
+    runner->runFor(house->times().video + 0.2);
+    EXPECT_FALSE(shown("AdBanner")) << "one the game hid stays hidden";
+}
+
+// ---- the gate ----
+
+TEST_F(Overlays, TheGateOpensNothingUnlessAGrownUpAnswers) {
+    struct Row {
+        const char* what;
+        std::function<void(Overlays&)> answer;
+        bool opens;
+        const char* line;
+    };
+    const Row kRows[] = {
+        {"the right sum", [](Overlays& t) { EXPECT_TRUE(t.runner->passGate()); }, true, "gate: passed"},
+        {"a wrong sum",
+         [](Overlays& t) {
+             const int wrong = t.stage().gate().rightAnswer() % 4 + 1;
+             t.tapPath("ParentalGate/answer" + std::to_string(wrong));
+         },
+         false, "gate: not passed, nothing opened"},
+        {"the close button", [](Overlays& t) { t.tapPath("ParentalGate/gateClose"); }, false,
+         "gate: closed, nothing opened"},
+        {"the back key",
+         [](Overlays& t) {
+             t.runner->holdBack(true);
+             t.runner->step();
+             t.runner->holdBack(false);
+             t.runner->step();
+         },
+         false, "gate: closed, nothing opened"},
+        {"a tap beside the answers",
+         [](Overlays& t) {
+             t.runner->tap({0, -4.5f, 0});
+         },
+         false, nullptr},
+    };
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.what);
+        make(AdsMode::Off);
+        startPlay();
+        Ops(&stage()).OpenUrl("https://example.org/store");
+        runner->step();
+        ASSERT_TRUE(shown(ParentalGate::kRoot));
+        EXPECT_TRUE(stage().sceneHeld());
+        EXPECT_TRUE(runner->services().opened.empty());
+        r.answer(*this);
+        runner->step();
+        EXPECT_EQ(runner->services().opened.size(), r.opens ? 1u : 0u);
+        if (r.line) {
+            EXPECT_TRUE(logged(r.line));
+            EXPECT_FALSE(shown(ParentalGate::kRoot));
+        } else {
+            EXPECT_TRUE(shown(ParentalGate::kRoot)) << "still waiting for an answer";
+        }
+    }
+}
+
+TEST_F(Overlays, TheQuestionIsASumInWordsBeyondCountingOnFingers) {
+    make(AdsMode::Off);
+    startPlay();
+    static const char* kWords[] = {"three", "four", "five", "six", "seven", "eight", "nine"};
+    for (int i = 0; i < 40; ++i) {
+        stage().gate().ask(stage(), "https://example.org");
+        const std::string q = stage().gate().question();
+        int a = -1, b = -1;
+        for (int w = 0; w < 7; ++w) {
+            if (q.find(std::string("is ") + kWords[w] + " plus") != std::string::npos) a = w + 3;
+            if (q.find(std::string("plus ") + kWords[w] + "?") != std::string::npos) b = w + 3;
+        }
+        ASSERT_TRUE(a > 0 && b > 0) << q;
+        EXPECT_GE(a + b, 10) << q;
+        const std::string answer =
+            "ParentalGate/answer" + std::to_string(stage().gate().rightAnswer()) + "/number";
+        EXPECT_EQ(stage().object(stage().findPath(answer))->text->text, std::to_string(a + b));
+        tapPath("ParentalGate/gateClose");
+        runner->step();
+    }
+}
+
+TEST_F(Overlays, ATapOnAnAdvertGoesThroughTheGate) {
+    make(AdsMode::Fill, NoClock());
+    startPlay();
+    ads().interstitialNetwork().ShowInterstitialAt("Static");
+    runner->step();
+    tapPath("AdInterstitial/adCard");
+    runner->step();
+    EXPECT_FALSE(shown("AdInterstitial"));
+    EXPECT_TRUE(shown(ParentalGate::kRoot));
+    EXPECT_TRUE(runner->services().opened.empty());
+    EXPECT_TRUE(runner->passGate());
+    EXPECT_EQ(runner->services().opened, std::vector<std::string>{std::string(HouseAds::kClickAddress)});
+}
+
+}  // namespace
