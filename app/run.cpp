@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/app.h"
+#include "app/bench_switches.h"
 #include "app/monkey.h"
 #include "flow/game.h"
 #include "stage/ad_policy.h"
@@ -293,6 +294,8 @@ int Run(Options options) {
         }
     };
 
+    std::optional<SwitchBench> switches;
+    if (options.benchSwitches) switches.emplace(content.sceneCount());
     std::optional<Monkey> monkey;
     if (options.monkey) monkey.emplace(*options.monkey);
 
@@ -322,7 +325,7 @@ int Run(Options options) {
         }
         const stage::Stage::Motion motion = stage.motion();
         const bool held = live.pointerDown || live.backDown;
-        if (!options.headless && !firstFrame && !player && !monkey && !held &&
+        if (!options.headless && !firstFrame && !player && !monkey && !switches && !held &&
             motion == stage::Stage::Motion::None) {
             // Idle: sleep until a timer, a capture or the time limit is due, or an event
             // comes, instead of spinning. Sleeping before the events are read lets the one
@@ -373,13 +376,17 @@ int Run(Options options) {
             if (dt <= 0) dt = 1e-4;
         }
 
+        if (switches && !switches->beforeStep(stage)) break;
+        const auto frameStart = Clock::now();
         stage.setInput(in);
         stage.step(dt);
         backend->syncAudio(stage);
         // Headless runs draw only for screenshots: no frame is shown, so none is made. The
         // monkey's draw every fourth, so that the painter is put through the scenes too.
-        if (options.headless && monkey && frameCount % 4 == 0) backend->render(stage);
+        if (options.headless && ((monkey && frameCount % 4 == 0) || switches)) backend->render(stage);
         ++frameCount;
+        if (switches) backend->finishDrawing();
+        if (switches) switches->frameDone(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
         if (!options.headless) {
             backend->render(stage);
             // Where vsync does not hold the frame (no display, a virtual one), keep to

@@ -193,7 +193,8 @@ TEST(LockStore, AnUnlockIsKeptWhenTheGameIsKilledRightAfter) {
         scene.name = "decor";
         Def lock("lock_eyes5");
         lock.sprite("box").touch(1, 1).button("RewardedVideoAdCaller").script("WatchVideoCaller");
-        scene.objects.push_back(Def("RewardedVideoCaller", {Def("Data").script("Data")}).script("WatchVideo").def);
+        scene.objects.push_back(
+            Def("RewardedVideoCaller", {Def("Data").script("Data")}).script("WatchVideo").def);
         scene.objects.push_back(Def("item_eyes5", {lock}).sprite("box").touch(1, 1).button("pick").def);
         run.assets().addSprite("box", {1, 1});
         run.content().addScene(scene);

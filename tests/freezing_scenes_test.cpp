@@ -117,6 +117,21 @@ TEST(FreezingScene, TheDoorOpensOnceAndTheSweetGoesIn) {
     }
 }
 
+// On a 4:3 tablet, the narrowest screen, the landed fridge with its door open and the
+// sweet stand wholly in view; the fridge waits off even a 21:9 screen before it hops in.
+TEST(FreezingScene, ThePlayFitsATabletAndTheFridgeWaitsOffEveryScreen) {
+    for (const game::FreezingRecipe* r : kRecipes) {
+        SCOPED_TRACE(r->scene);
+        GameRun run;
+        run.enter(r->scene);
+        EXPECT_LT(run.stage().spriteBounds(run.stage().find("frig")).maxX, -35.0f / 3);
+        run.runner().runFor(2);
+        run.call(r->scene, "freez");
+        for (std::string_view name : {std::string_view("frig"), std::string_view("dor1"), r->sweet})
+            flow_test::ExpectOnATablet(run.stage(), name);
+    }
+}
+
 // Every step of the freezing clock at its second, for every sweet: checks just before and
 // just after each time (a frame is 1/60 s).
 TEST(FreezingScene, EveryStepOfTheClockComesAtItsSecond) {

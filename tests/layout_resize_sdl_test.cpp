@@ -68,6 +68,7 @@ SDL_Window* gameWindow() {
 TEST_F(WindowShape, AButtonKeptToItsCornerFollowsTheWindow) {
     open(1280, 720);
     EXPECT_NEAR(stage->worldPosition(stage->find("corner")).x, 5 * 16 / 9.f - 1, 1e-4);
+    shoot("phone.png");  // a lean headless run opens its window with the first capture
     SDL_Window* window = gameWindow();
     if (!window) GTEST_SKIP() << "drawing into memory: no window to resize";
 

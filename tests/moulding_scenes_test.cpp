@@ -133,6 +133,18 @@ TEST(MouldingScene, EachSweetFillsItsMouldByItsOwnRow) {
     }
 }
 
+// On a 4:3 tablet, the narrowest screen, the mould and the bag stand wholly in view; the
+// lollipop's stick waits off even a 21:9 screen until it is offered.
+TEST(MouldingScene, ThePlayFitsATabletAndTheStickWaitsOffEveryScreen) {
+    for (const game::MouldingRecipe* r : kRecipes) {
+        SCOPED_TRACE(r->scene);
+        Moulding m(*r);
+        for (std::string_view name : {std::string_view("mould"), std::string_view("candy"), r->pipe})
+            flow_test::ExpectOnATablet(m.run.stage(), name);
+        if (r->stick) EXPECT_GT(m.run.stage().spriteBounds(m.run.stage().find("s1")).minX, 35.0f / 3);
+    }
+}
+
 // `comp` is the scene's own completion effect: stars now, the chime 0.7 s later.
 TEST(MouldingScene, CompSparklesAndChimesLater) {
     for (const game::MouldingRecipe* r : kRecipes) {

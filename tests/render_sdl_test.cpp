@@ -60,6 +60,7 @@ protected:
             sdl::BackendOptions options;
             options.headless = true;
             options.cacheDir = cacheDir;
+            options.textures.diskAboveMs = 0;  // even the quick squares go to disk
             backend_ = sdl::Backend::create(options, assets, log);
         }
         EXPECT_TRUE(backend_) << "no backend";

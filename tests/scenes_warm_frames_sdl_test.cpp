@@ -13,7 +13,7 @@
 extern bool gTrap;
 namespace {
 
-constexpr int kWarmFrames = 240;   // the intro and the first prompts of a scene are over by then
+constexpr int kWarmFrames = 240;  // the intro and the first prompts of a scene are over by then
 constexpr int kCountedFrames = 60;
 
 struct SceneCount {

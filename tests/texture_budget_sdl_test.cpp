@@ -1,13 +1,12 @@
 // What the backend keeps while the game runs: picture textures within their budget, one
 // size per picture, released when a scene that does not use them loads; and a window
 // that cannot be seen keeps the music waiting.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
-#include <unistd.h>
 
 #include "stage/sdl/backend.h"
 #include "support/bare_stage.h"
@@ -45,7 +44,7 @@ protected:
         makeStage();
         sdl::BackendOptions options;
         options.headless = true;
-        options.textureBudget = budget;
+        options.textures.budget = budget;
         backend = sdl::Backend::create(options, assets, log);
         ASSERT_TRUE(backend);
         stage->start(0);
@@ -110,7 +109,13 @@ fs::path writeWav(const std::string& name) {
     out << "RIFF";
     u32(36 + samples * 4);
     out << "WAVEfmt ";
-    u32(16); u16(1); u16(2); u32(44100); u32(44100 * 4); u16(4); u16(16);
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(44100);
+    u32(44100 * 4);
+    u16(4);
+    u16(16);
     out << "data";
     u32(samples * 4);
     for (int i = 0; i < samples * 2; ++i) u16(0);
@@ -143,7 +148,12 @@ TEST_F(Kept, AHiddenWindowKeepsTheMusicWaitingAndAPausedSoundPaused) {
         InputFrame frame;
         backend->pollInput(frame);
     };
-    struct Step { const char* what; Uint8 event; bool visible; int paused; };
+    struct Step {
+        const char* what;
+        Uint8 event;
+        bool visible;
+        int paused;
+    };
     const Step steps[] = {
         {"minimised", SDL_WINDOWEVENT_MINIMIZED, false, 2},
         {"restored", SDL_WINDOWEVENT_RESTORED, true, 1},

@@ -144,7 +144,7 @@ public:
 
         const std::string fontPath = options_.fontPath.empty() ? SWEETLAB_FONT : options_.fontPath;
         painter_ = std::make_unique<Painter>(renderer_, assets_, log_, options_.cacheDir, fontPath,
-                                             options_.textureBudget);
+                                             options_.textures);
         drawingFailed_ = false;
         return true;
     }
@@ -320,6 +320,12 @@ public:
     TextureFigures textures() const { return painter_ ? painter_->textures() : TextureFigures{}; }
 
     bool visible() const override { return !hidden_ && !background_; }
+    void finishDrawing() override {
+        // Reading a pixel back waits for every queued draw, as nothing else portably does.
+        uint32_t pixel = 0;
+        const SDL_Rect one{0, 0, 1, 1};
+        if (renderer_) SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    }
     void hideWindow() override {
         if (window_) SDL_HideWindow(window_);
     }

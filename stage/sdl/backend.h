@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "stage/sdl/texture_cache.h"
 #include "stage/services.h"
 #include "stage/stage.h"
 
@@ -19,7 +20,7 @@ struct BackendOptions {
     bool sound = true;          // open the audio device; headless game runs leave it shut
     int width = 1280, height = 720;
     std::filesystem::path cacheDir;  // rasterised sprites; empty = no disk cache
-    uint64_t textureBudget = 32ull << 20;  // bytes of picture textures kept live
+    TextureLimits textures;  // live picture textures, and which go to the disk cache
     std::string fontPath;       // default: the font found at build time
     std::string appIdentifier;
     bool vsync = true;
@@ -53,6 +54,8 @@ public:
     // While it cannot, the loop draws nothing and the music is paused.
     virtual bool visible() const { return true; }
     virtual void hideWindow() {}  // as a minimise would (for measuring the hidden window)
+    // Waits until the renderer has really drawn what it was given (for timing a frame).
+    virtual void finishDrawing() {}
 };
 
 // The per-user folder where settings.db lives (SDL's pref path), created if missing.

@@ -22,9 +22,9 @@ float lerp(float a, float b, float t) { return a + (b - a) * t; }
 }  // namespace
 
 Painter::Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
-                 std::filesystem::path cacheDir, std::string fontPath, uint64_t textureBudget)
+                 std::filesystem::path cacheDir, std::string fontPath, TextureLimits limits)
     : renderer_(renderer), assets_(assets), log_(log), fontPath_(std::move(fontPath)),
-      textures_(renderer, assets, log, UsableCacheDir(std::move(cacheDir), log), stats_, textureBudget) {
+      textures_(renderer, assets, log, UsableCacheDir(std::move(cacheDir), log), stats_, limits) {
     // Room for a busy scene (the stage keeps as many object slots), so that warm frames
     // never grow these.
     for (auto* list : {&collected_, &lastCollected_, &drawList_}) list->reserve(512);

@@ -26,7 +26,7 @@ class Painter {
 public:
     Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
             std::filesystem::path cacheDir, std::string fontPath,
-            uint64_t textureBudget = TextureCache::kDefaultBudget);
+            TextureLimits limits = {});
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;

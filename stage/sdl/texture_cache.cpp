@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -139,13 +140,13 @@ private:
 };
 
 TextureCache::TextureCache(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
-                           std::filesystem::path cacheDir, BackendStats& stats, uint64_t budgetBytes)
+                           std::filesystem::path cacheDir, BackendStats& stats, TextureLimits limits)
     : renderer_(renderer),
       assets_(assets),
       log_(log),
       cacheDir_(std::move(cacheDir)),
       stats_(stats),
-      budget_(budgetBytes) {
+      limits_(limits) {
     if (!cacheDir_.empty()) writer_ = std::make_unique<Writer>();
 }
 
@@ -218,13 +219,16 @@ SDL_Surface* TextureCache::load(Entry& e, int w, int h) {
         }
     }
     std::string error;
+    const auto began = std::chrono::steady_clock::now();
     SDL_Surface* s = rasteriseSvg(e.file, w, h, &error);
     if (!s) {
         if (reported_.insert(e.asset).second) log_.error("render: " + error);
         return nullptr;
     }
     ++stats_.rasterised;
-    if (writer_) writer_->add(cached, s);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    if (writer_ && ms >= limits_.diskAboveMs) writer_->add(cached, s);
     return s;
 }
 
@@ -241,8 +245,8 @@ bool TextureCache::make(Entry& e, int side, bool exact) {
     // box is the picture.
     SDL_Surface* box = s;
     if (s->w > w || s->h > h)
-        box = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, std::min(w, s->w), std::min(h, s->h), 32, s->pitch,
-                                                 SDL_PIXELFORMAT_RGBA32);
+        box = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, std::min(w, s->w), std::min(h, s->h), 32,
+                                                 s->pitch, SDL_PIXELFORMAT_RGBA32);
     if (!box) box = s;
     const bool opaque = e.opacity == Entry::Opacity::Opaque && everyPixelOpaque(box);
     // Made at the size it is drawn, an opaque picture (a background at rest) needs no
@@ -282,7 +286,7 @@ void TextureCache::release(Entry& e) {
 
 // Over budget: the pictures not drawn for longest go first, never one drawn this frame.
 void TextureCache::keepInBudget(const Entry& keep) {
-    while (bytes_ > budget_) {
+    while (bytes_ > limits_.budget) {
         Entry* oldest = nullptr;
         for (auto& [name, e] : entries_)
             if (e.tex.texture && &e != &keep && e.lastDrawn < frame_ &&

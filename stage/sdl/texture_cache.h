@@ -29,6 +29,14 @@ struct BackendStats;
 // The folder for rasterised pictures, made if missing; empty (and logged) when it cannot be.
 std::filesystem::path UsableCacheDir(std::filesystem::path dir, Logger& log);
 
+// How much the cache keeps, live and on disk.
+struct TextureLimits {
+    uint64_t budget = 32ull << 20;  // bytes of live picture textures
+    // Pictures that rasterise quicker than this are not written to disk: reading a PNG
+    // back costs more than drawing a simple picture again.
+    double diskAboveMs = 4;
+};
+
 // A texture as the painter draws it: null texture = not made (or released).
 struct CachedTexture {
     SDL_Texture* texture = nullptr;
@@ -38,10 +46,8 @@ struct CachedTexture {
 
 class TextureCache {
 public:
-    static constexpr uint64_t kDefaultBudget = 32ull << 20;
-
     TextureCache(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
-                 std::filesystem::path cacheDir, BackendStats& stats, uint64_t budgetBytes = kDefaultBudget);
+                 std::filesystem::path cacheDir, BackendStats& stats, TextureLimits limits = {});
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -61,7 +67,6 @@ public:
     void dropAll();  // the renderer lost them; they are made again on use
     TextureFigures figures() const { return {count_, bytes_}; }
 
-
 private:
     class Writer;
     bool make(Entry& e, int side, bool exact);
@@ -74,7 +79,7 @@ private:
     Logger& log_;
     std::filesystem::path cacheDir_;
     BackendStats& stats_;
-    uint64_t budget_;
+    TextureLimits limits_;
     std::map<std::string, Entry, std::less<>> entries_;
     std::set<std::string, std::less<>> reported_;
     std::unique_ptr<Writer> writer_;
