@@ -72,7 +72,7 @@ const Keys kAnimatorKeys = {"on", "length", "loop", "tracks", "events"};
 const Keys kTrackKeys = {"posX", "posY", "rotZ", "scaleX", "scaleY", "alpha"};
 const Keys kFramesKeys = {"frames", "fps", "loop", "playOnWake"};
 const Keys kScrollKeys = {"content", "view", "horizontal", "vertical"};
-const Keys kMaskKeys = {"holes", "on"};
+const Keys kMaskKeys = {"holes", "on", "shade", "shadeWidth"};
 const Keys kScriptKeys = {"class", "fields", "enabled"};
 const Keys kTweenKeys = {"move",  "moveX",    "moveY", "scale",  "fade",     "rotate", "jump",
                          "power", "jumps",    "from",  "relative", "local",  "duration", "delay",
@@ -578,6 +578,10 @@ void readMask(const Reader& r, const YAML::Node& n, CutMask& out) {
             out.holes = r.name(e.value, "a path below the object");
         else if (e.key == "on")
             out.on = r.flag(e.value);
+        else if (e.key == "shade")
+            out.shade = std::clamp(r.number(e.value), 0.0f, 1.0f);
+        else if (e.key == "shadeWidth")
+            out.shadeWidth = std::clamp(r.number(e.value), 0.0f, 2.0f);
     }
 }
 

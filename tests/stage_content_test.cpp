@@ -394,6 +394,25 @@ const BadFile kBadFiles[] = {
     {"empty file", "", 1, 1, "expected a map for scene file"},
 };
 
+// A cut-out group's settings, given and left out; a shade out of range is held to 0..1.
+TEST_F(ContentTest, MaskSettingsLoad) {
+    const SceneDef scene = parse(
+        "scene: jelly\nobjects:\n"
+        "  - name: meal\n    mask: { holes: bites/all, on: false, shade: 1.5, shadeWidth: 0.2 }\n"
+        "    children: [{ name: bites, children: [{ name: all }] }]\n"
+        "  - name: plain\n    mask: {}\n    children: [{ name: holes }]\n");
+    ASSERT_TRUE(child(scene.objects, "meal").mask);
+    const CutMask& m = *child(scene.objects, "meal").mask;
+    EXPECT_EQ(m.holes, "bites/all");
+    EXPECT_FALSE(m.on);
+    EXPECT_FLOAT_EQ(m.shade, 1);
+    EXPECT_FLOAT_EQ(m.shadeWidth, 0.2f);
+    const CutMask& d = *child(scene.objects, "plain").mask;
+    EXPECT_EQ(d.holes, "holes");
+    EXPECT_TRUE(d.on);
+    EXPECT_FLOAT_EQ(d.shade, 0);
+}
+
 TEST_F(ContentTest, BadScenesNameFileLineAndColumn) {
     assets.addClip("pour", 1);
     for (const BadFile& bad : kBadFiles) {
