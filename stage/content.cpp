@@ -139,7 +139,7 @@ YAML::Node parseYaml(const std::string& text, const std::string& file) {
                                "nested deeper than " + std::to_string(kMaxYamlDepth) + " levels");
         throw ContentError(placeIn(file, e.mark), "YAML syntax error: " + e.msg);
     }
-    CheckYamlBounds(doc, file);
+    CheckYamlBounds(doc, file, text.size());
     return doc;
 }
 

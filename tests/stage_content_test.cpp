@@ -553,7 +553,7 @@ TEST_F(ContentTest, HostileFilesStopWithAPlace) {
                  return list;
              }() +
              "]\nx: [*w, *w, *w, *w, *w, *w, *w, *w, *w, *w]\n",
-         0, "more than 8 MB of text"},
+         0, "aliases spell out more than 1 MB of text"},
         {"deep lists", "scene: jelly\nobjects: " + std::string(100, '[') + std::string(100, ']') + "\n", 2,
          "nested deeper than 64 levels"},
         {"lists deeper than the parser goes",
