@@ -48,14 +48,19 @@ stage::InputFrame Monkey::next(const stage::Stage& stage, stage::Vec2 screen) {
     stage::InputFrame in;
     if (framesLeft_ <= 0) {
         // A frame with nothing down between gestures, so that each starts with a press.
-        if (kind_ != Kind::Idle) kind_ = Kind::Idle, framesLeft_ = framesTotal_ = 1;
-        else begin(stage, screen);
+        if (kind_ != Kind::Idle)
+            kind_ = Kind::Idle, framesLeft_ = framesTotal_ = 1;
+        else
+            begin(stage, screen);
     }
     --framesLeft_;
     const float t = framesTotal_ > 0 ? 1 - float(framesLeft_) / float(framesTotal_) : 1;
     switch (kind_) {
-        case Kind::Idle: break;
-        case Kind::Back: in.backDown = true; break;
+        case Kind::Idle:
+            break;
+        case Kind::Back:
+            in.backDown = true;
+            break;
         case Kind::Tap:
         case Kind::Hold:
         case Kind::Drag:

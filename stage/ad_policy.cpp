@@ -1,5 +1,6 @@
 #include "stage/ad_policy.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "stage/stage.h"
@@ -164,8 +165,11 @@ std::shared_ptr<InterstitialAd> AdPolicy::CreateInterstitialAd(std::string_view 
 }
 
 void AdPolicy::frame(Stage& stage, double) {
-    // One advert on the screen at a time: the banner steps aside and comes back after.
-    const bool held = stage.sceneHeld();
+    // One advert on the screen at a time, and none during play: the banner steps aside and
+    // comes back after.
+    const auto& where = limits_.bannerScenes;
+    const bool held = stage.sceneHeld() || (!where.empty() && std::find(where.begin(), where.end(),
+                                                                        stage.sceneName()) == where.end());
     for (auto& b : banners_) {
         if (held && b->wanted && !b->steppedAside) {
             b->steppedAside = true;

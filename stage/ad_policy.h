@@ -10,6 +10,7 @@
 //   - no full-screen advert while a finger is on the screen (a drag, a press);
 //   - one advert on the screen at a time: no full-screen advert over another or over the
 //     grown-ups' gate, and the banner steps aside while either shows;
+//   - the banner only where no play goes on (the menus), never under a child's fingers;
 //   - a close button within five seconds (the stand-in networks take it from here).
 // A rewarded video the child asked for with a tap is never held back by the clock.
 #pragma once
@@ -31,6 +32,8 @@ struct AdLimits {
     double closeWithin = 5;                        // the close button shows by then
     int splashScene = 0;                           // build index of the splash
     std::string askedPlacement = "rewardedVideo";  // the video a child asks for with a tap
+    std::vector<std::string> bannerScenes{"Scene1",
+                                          "selection"};  // where the banner may show; empty: everywhere
 };
 
 class AdPolicy final : public AdServices,

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include <yaml-cpp/yaml.h>
@@ -71,7 +72,7 @@ const Keys kAnimatorKeys = {"on", "length", "loop", "tracks", "events"};
 const Keys kTrackKeys = {"posX", "posY", "rotZ", "scaleX", "scaleY", "alpha"};
 const Keys kFramesKeys = {"frames", "fps", "loop", "playOnWake"};
 const Keys kScrollKeys = {"content", "view", "horizontal", "vertical"};
-const Keys kMaskKeys = {"holes", "on"};
+const Keys kMaskKeys = {"holes", "on", "shade", "shadeWidth"};
 const Keys kScriptKeys = {"class", "fields", "enabled"};
 const Keys kTweenKeys = {"move",  "moveX",    "moveY", "scale",  "fade",     "rotate", "jump",
                          "power", "jumps",    "from",  "relative", "local",  "duration", "delay",
@@ -114,6 +115,10 @@ SourcePlace fileStart(const std::string& file) {
 
 // Reads a whole file; a missing or unreadable one is an error at its start.
 std::string fileText(const std::filesystem::path& file) {
+    // A pipe would block the start for ever.
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+        throw ContentError(fileStart(file.string()), "not a plain file");
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(fileStart(file.string()), "cannot read the file");
     std::ostringstream text;
@@ -134,7 +139,7 @@ YAML::Node parseYaml(const std::string& text, const std::string& file) {
                                "nested deeper than " + std::to_string(kMaxYamlDepth) + " levels");
         throw ContentError(placeIn(file, e.mark), "YAML syntax error: " + e.msg);
     }
-    CheckYamlBounds(doc, file);
+    CheckYamlBounds(doc, file, text.size());
     return doc;
 }
 
@@ -573,6 +578,10 @@ void readMask(const Reader& r, const YAML::Node& n, CutMask& out) {
             out.holes = r.name(e.value, "a path below the object");
         else if (e.key == "on")
             out.on = r.flag(e.value);
+        else if (e.key == "shade")
+            out.shade = std::clamp(r.number(e.value), 0.0f, 1.0f);
+        else if (e.key == "shadeWidth")
+            out.shadeWidth = std::clamp(r.number(e.value), 0.0f, 2.0f);
     }
 }
 

@@ -21,7 +21,8 @@ SourcePlace placeOf(const std::string& file, const YAML::Node& n) {
 
 }  // namespace
 
-void CheckYamlBounds(const YAML::Node& root, const std::string& file) {
+void CheckYamlBounds(const YAML::Node& root, const std::string& file, size_t fileBytes) {
+    const size_t mostText = fileBytes + kMaxYamlText;
     // Walked with a stack of our own: the tree may be as deep as it is wide.
     struct Step {
         YAML::Node node;
@@ -29,12 +30,16 @@ void CheckYamlBounds(const YAML::Node& root, const std::string& file) {
     };
     std::vector<Step> todo{{root, 1}};
     std::vector<YAML::Node> path;  // the containers above the node in hand
-    size_t seen = 0;
+    size_t seen = 0, text = 0;
     while (!todo.empty()) {
         Step s = std::move(todo.back());
         todo.pop_back();
         if (!s.node.IsSequence() && !s.node.IsMap()) {
-            ++seen;
+            // Each alias of a long scalar is another copy of it once read.
+            if (s.node.IsScalar() && (text += s.node.Scalar().size()) > mostText)
+                throw ContentError(placeOf(file, s.node), "aliases spell out more than " +
+                                                              std::to_string(kMaxYamlText >> 20) +
+                                                              " MB of text beyond the file's own");
             continue;
         }
         path.resize(size_t(s.depth - 1));

@@ -17,12 +17,14 @@ struct SourcePlace;
 
 inline constexpr int kMaxYamlDepth = 64;           // nested lists and maps in one file
 inline constexpr size_t kMaxYamlNodes = 100'000;   // nodes of one file with every alias spelt out
+inline constexpr size_t kMaxYamlText = 1 << 20;    // bytes its aliases add to its scalars, spelt out
 inline constexpr size_t kMaxSceneObjects = 2'000;  // objects of one scene, placed pieces included
 inline constexpr size_t kQuoteHead = 40;           // bytes of a quoted token shown in a message
 
 // Throws a ContentError when the tree under `root` refers to itself, nests deeper than
-// kMaxYamlDepth or spells out to more than kMaxYamlNodes nodes.
-void CheckYamlBounds(const YAML::Node& root, const std::string& file);
+// kMaxYamlDepth or spells out to more than kMaxYamlNodes nodes, or to kMaxYamlText bytes
+// more than the `fileBytes` it was read from.
+void CheckYamlBounds(const YAML::Node& root, const std::string& file, size_t fileBytes);
 
 // `text` in double quotes; a long one shortened to its head, so a huge token gives a short line.
 std::string QuoteHead(std::string_view text);

@@ -21,6 +21,12 @@ std::string placementName(std::string_view placement) {
     return placement.empty() ? std::string("default") : std::string(placement);
 }
 
+// One of an object's events, if the object is still about and the game listens.
+template <class T>
+void fire(const std::weak_ptr<T>& ad, std::function<void()> AdEvents::*event) {
+    if (auto a = ad.lock(); a && a->events.*event) (a->events.*event)();
+}
+
 }  // namespace
 
 std::optional<AdsMode> ParseAdsMode(std::string_view text) {
@@ -130,20 +136,15 @@ public:
     bool IsLoaded() const override { return loaded; }
     void Show() override {
         if (!owner || !loaded) return;
-        auto w = self;
-        auto fire = [](const std::weak_ptr<Interstitial>& w, auto pick) {
-            if (auto a = w.lock())
-                if (auto& h = pick(a->events); h) h();
-        };
-        if (!owner->showCard("banner", unit, [w, fire](bool clicked) {
-                if (clicked)
-                    fire(w, [](AdEvents& e) -> std::function<void()>& { return e.leavingApplication; });
-                fire(w, [](AdEvents& e) -> std::function<void()>& { return e.closed; });
-            }))
-            return;
+        const auto w = self;
+        const bool onScreen = owner->showCard("banner", unit, [w](bool clicked) {
+            if (clicked) fire(w, &AdEvents::leavingApplication);
+            fire(w, &AdEvents::closed);
+        });
+        if (!onScreen) return;
         loaded = false;
         readyAt.reset();
-        owner->later([w, fire] { fire(w, [](AdEvents& e) -> std::function<void()>& { return e.opening; }); });
+        owner->later([w] { fire(w, &AdEvents::opening); });
     }
 
     HouseAds* owner;
@@ -348,9 +349,7 @@ void HouseAds::frame(Stage& stage, double dt) {
         if (!a || !a->readyAt || *a->readyAt > now_) continue;
         a->readyAt.reset();
         a->loaded = true;
-        later([w] {
-            if (auto x = w.lock(); x && x->events.loaded) x->events.loaded();
-        });
+        later([w] { fire(w, &AdEvents::loaded); });
     }
     for (auto& b : banners_) {
         if (!b->readyAt || *b->readyAt > now_) continue;
@@ -359,13 +358,11 @@ void HouseAds::frame(Stage& stage, double dt) {
         b->drop();
         b->root = overlay::MakeRoot(stage, "AdBanner", false);
         b->strip = overlay::MakePicture(stage, b->root, "adStrip", "ads/banner_strip", {0, 0, 0}, {1, 1}, 0);
-        overlay::MakeLabel(stage, b->strip, "adLine", "More sweets to make!", {0, 0, 0}, 0.35f, 1);
+        overlay::MakeLabel(stage, b->strip, "adLine", "More sweets to make!", {0, 0, 0}, 0.2f, 1);
         const AdSize s = b->onScreen(stage.screenSize());
         stage.log().info(std::string("ads: showing banner ") + toString(b->position) + " " +
                          std::to_string(s.width) + "x" + std::to_string(s.height));
-        later([w] {
-            if (auto x = w.lock(); x && x->events.loaded) x->events.loaded();
-        });
+        later([w] { fire(w, &AdEvents::loaded); });
     }
     placeBanners();
 
@@ -377,8 +374,8 @@ void HouseAds::frame(Stage& stage, double dt) {
             std::weak_ptr<Banner> w = b;
             if (b->taps.tapped(stage, b->strip)) {
                 later([w] {
-                    if (auto x = w.lock(); x && x->events.opening) x->events.opening();
-                    if (auto x = w.lock(); x && x->events.leavingApplication) x->events.leavingApplication();
+                    fire(w, &AdEvents::opening);
+                    fire(w, &AdEvents::leavingApplication);
                 });
                 stage.gate().ask(stage, std::string(kClickAddress));
                 break;

@@ -16,6 +16,10 @@ class Stage;
 struct CutMask {
     std::string holes = "holes";  // path below the grouping object; its children cut
     bool on = true;
+    // A bitten edge: the group darkens by `shade` (0..1) in a ring round each hole that
+    // reaches `shadeWidth` of the hole's size beyond it. 0 draws no ring.
+    float shade = 0;
+    float shadeWidth = 0.15f;
 };
 
 // The object whose children cut into `group`'s picture; none when the path finds nothing.

@@ -157,6 +157,11 @@ void ScrollFinger::press(Stage& stage, Vec3 world, ObjectId topmostHit) {
 bool ScrollFinger::move(Stage& stage, Vec3 world) {
     Object* o = stage.object(area_);
     if (!o || !o->scroll || !stage.activeInHierarchy(area_)) return false;
+    if (stage.touchBlocked(area_)) {  // a panel opened over it: the finger is the panel's now
+        o->scroll->held = false;
+        area_ = {};
+        return false;
+    }
     const float dx = world.x - start_.x, dy = world.y - start_.y;
     const bool began = !swiping_ && std::hypot(dx, dy) > kSlop;
     if (began) {

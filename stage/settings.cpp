@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <optional>
 #include <ctime>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -144,11 +144,14 @@ constexpr int kOpenWaitMs = 1000;
 OpenFault faultOf(int rc) {
     switch (rc & 0xff) {
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return OpenFault::Busy;
+        case SQLITE_LOCKED:
+            return OpenFault::Busy;
         case SQLITE_READONLY:
         case SQLITE_PERM:
-        case SQLITE_AUTH: return OpenFault::ReadOnly;
-        default: return OpenFault::Damaged;
+        case SQLITE_AUTH:
+            return OpenFault::ReadOnly;
+        default:
+            return OpenFault::Damaged;
     }
 }
 
@@ -159,12 +162,17 @@ std::optional<std::string> notAFile(const fs::path& file) {
     const fs::file_status st = fs::status(file, ec);
     if (ec || !fs::exists(st) || fs::is_regular_file(st)) return std::nullopt;
     switch (st.type()) {
-        case fs::file_type::directory: return "a folder";
-        case fs::file_type::fifo: return "a pipe";
-        case fs::file_type::socket: return "a socket";
+        case fs::file_type::directory:
+            return "a folder";
+        case fs::file_type::fifo:
+            return "a pipe";
+        case fs::file_type::socket:
+            return "a socket";
         case fs::file_type::block:
-        case fs::file_type::character: return "a device";
-        default: return "not a regular file";
+        case fs::file_type::character:
+            return "a device";
+        default:
+            return "not a regular file";
     }
 }
 
@@ -185,7 +193,8 @@ int openForReading(const fs::path& file, sqlite3** db) {
         rc = sqlite3_exec(*db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) return rc;
     }
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) return rc;
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+        return rc;
     sqlite3_close_v2(*db);
     *db = nullptr;
     const std::string uri = "file:" + file.string() + "?immutable=1";
@@ -259,7 +268,9 @@ Opened tryOpen(const fs::path& file) {
         out.reason = std::move(reason);
         return out;
     };
-    auto failWith = [&](std::string reason) { return fail(faultOf(sqlite3_extended_errcode(db)), std::move(reason)); };
+    auto failWith = [&](std::string reason) {
+        return fail(faultOf(sqlite3_extended_errcode(db)), std::move(reason));
+    };
     if (rc != SQLITE_OK) return fail(faultOf(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kOpenWaitMs);
@@ -267,7 +278,8 @@ Opened tryOpen(const fs::path& file) {
     if (sqlite3_db_readonly(db, "main") == 1) return fail(OpenFault::ReadOnly, "the file is read-only");
     std::string result, reason;
     if (!pragma(db, "PRAGMA journal_mode=WAL", result, reason)) return failWith(reason);
-    if (result != "wal") return fail(OpenFault::ReadOnly, "no write-ahead journal beside it (" + result + ")");
+    if (result != "wal")
+        return fail(OpenFault::ReadOnly, "no write-ahead journal beside it (" + result + ")");
     // Each write reaches the disk before it returns: an unlock must outlast a flat battery
     // too, not only a killed process. Writes are rare, so the sync costs nothing that shows.
     if (!pragma(db, "PRAGMA synchronous=FULL", result, reason)) return failWith(reason);
@@ -431,7 +443,8 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const std::filesystem::path
     const fs::path file = dataDir / "settings.db";
     using Mode = Impl::Mode;
     auto make = [&](sqlite3* db, Mode mode) {
-        return std::unique_ptr<SqliteSettings>(new SqliteSettings(std::make_unique<Impl>(db, mode, log), file));
+        return std::unique_ptr<SqliteSettings>(
+            new SqliteSettings(std::make_unique<Impl>(db, mode, log), file));
     };
     auto inMemory = [&](const std::string& reason) {
         log.error("settings: cannot use \"" + file.string() + "\" (" + reason +

@@ -1,7 +1,12 @@
 // Rewarded-video unlocks: a lock overlay on an item, the kept caller, and the reward that
 // finds its overlay by name.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "ads/rewarded.h"
 #include "ads_fixture.h"
+#include "support/temp_dir.h"
 
 namespace ads_test {
 namespace {
@@ -162,6 +167,59 @@ TEST_F(Locks, NoCallerAliveMeansATapDoesNothing) {
     tapLock("lockEyes3");
     EXPECT_EQ(settings.getString("ObjectToFind"), "");
     EXPECT_TRUE(locked("eyes3"));
+}
+
+// The unlock is in the store the moment the video's result is handled: a process killed
+// in the next frame loses nothing and leaves no damaged store behind.
+TEST(LockStore, AnUnlockIsKeptWhenTheGameIsKilledRightAfter) {
+    testing_support::TempDir dir("unlock");
+    int pipeFd[2];
+    ASSERT_EQ(pipe(pipeFd), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFd[0]);
+        stage::Logger storeLog;
+        auto store = stage::SqliteSettings::open(dir.path(), storeLog);
+        stage::FakeAds ads;
+        ads.setVideoReady("rewardedVideo");
+        stage::Runner::Options o;
+        o.registerScripts = game::RegisterGameScripts;
+        o.ads = &ads;
+        o.settings = store.get();
+        stage::Runner run(std::move(o));
+        run.services().network = true;
+        stage::SceneDef scene;
+        scene.name = "decor";
+        Def lock("lock_eyes5");
+        lock.sprite("box").touch(1, 1).button("RewardedVideoAdCaller").script("WatchVideoCaller");
+        scene.objects.push_back(
+            Def("RewardedVideoCaller", {Def("Data").script("Data")}).script("WatchVideo").def);
+        scene.objects.push_back(Def("item_eyes5", {lock}).sprite("box").touch(1, 1).button("pick").def);
+        run.assets().addSprite("box", {1, 1});
+        run.content().addScene(scene);
+        run.start(0);
+        run.step();
+        run.tap("lock_eyes5");
+        ads.deliverVideoResult(stage::ShowResult::Finished);
+        const char done = 1;
+        if (write(pipeFd[1], &done, 1) != 1) _exit(1);
+        for (;;) run.step();  // the game goes on until it is killed
+    }
+    close(pipeFd[1]);
+    char done = 0;
+    ASSERT_EQ(read(pipeFd[0], &done, 1), 1);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeFd[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    stage::Logger log;
+    auto store = stage::SqliteSettings::open(dir.path(), log);
+    EXPECT_TRUE(log.lines().empty()) << "the store opens clean";
+    EXPECT_EQ(store->getInt("item_eyes5"), 1);
+    EXPECT_EQ(store->getString("ObjectToFind"), "lock_eyes5");
 }
 
 }  // namespace

@@ -135,3 +135,5 @@ add_test(NAME monkey_short COMMAND ${CMAKE_SOURCE_DIR}/tools/monkey.sh -b ${CMAK
 set_tests_properties(monkey_short PROPERTIES TIMEOUT 600)
 app_run(monkey_with_replay EXPECT 2 MESSAGE "--monkey and --replay both drive the input"
   ARGS --headless --monkey 1 --replay x.replay)
+
+include(${CMAKE_CURRENT_LIST_DIR}/ads_runs.cmake)

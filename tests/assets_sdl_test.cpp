@@ -1,10 +1,11 @@
 // Every picture under assets/ must survive the rasteriser the game uses: it loads, has a
 // size the catalogue can read, and comes out with something visible in it.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "stage/assets.h"
@@ -61,6 +62,49 @@ TEST(Assets, EverySvgRasterisesToAVisiblePicture) {
         // nanosvg drops what it cannot read (text, reused shapes) and may leave nothing.
         EXPECT_GT(visible, size_t(w) * h / 100) << "almost nothing visible: unsupported SVG features?";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Files the rasteriser must refuse with a reason, never hand to SDL_image (whose parser
+// leaks on a picture without a size and whose reader crashes on an empty file), and sizes
+// beyond a texture.
+TEST(Assets, RasteriserRefusesWhatItCannotDraw) {
+    const fs::path dir = fs::temp_directory_path() / ("sweetlab-raster-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    };
+    const fs::path good =
+        write("good.svg", "<svg width=\"10\" height=\"10\"><rect width=\"5\" height=\"5\"/></svg>");
+    const struct {
+        fs::path file;
+        int w, h;
+        const char* says;
+    } cases[] = {
+        {write("nosize.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>"), 64, 64,
+         "has no size"},
+        {write("empty.svg", ""), 64, 64, "is not an SVG file"},
+        {write("words.svg", "no picture here"), 64, 64, "is not an SVG file"},
+        {good, 1'000'000, 10, "no size to rasterise"},
+        {good, 0, 10, "no size to rasterise"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string() + " at " + std::to_string(c.w));
+        std::string error;
+        SDL_Surface* s = stage::sdl::rasteriseSvg(c.file, c.w, c.h, &error);
+        EXPECT_EQ(s, nullptr);
+        if (s) SDL_FreeSurface(s);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+    std::string error;
+    SDL_Surface* s = stage::sdl::rasteriseSvg(good, 32, 32, &error);
+    ASSERT_NE(s, nullptr) << error;
+    SDL_FreeSurface(s);
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -146,4 +146,12 @@ private:
 
 inline const std::vector<std::string> kNoErrors;
 
+// The picture of the named object stands wholly on a 4:3 tablet, the narrowest screen.
+inline void ExpectOnATablet(const stage::Stage& st, std::string_view name) {
+    const stage::Rect b = st.spriteBounds(st.find(name));
+    const float halfW = stage::Stage::kCameraHalfHeight * 4 / 3, halfH = stage::Stage::kCameraHalfHeight;
+    EXPECT_TRUE(b.minX >= -halfW && b.maxX <= halfW && b.minY >= -halfH && b.maxY <= halfH)
+        << name << " at [" << b.minX << ", " << b.minY << ", " << b.maxX << ", " << b.maxY << "]";
+}
+
 }  // namespace flow_test

@@ -201,7 +201,7 @@ TEST(MainMenu, AddressesComeFromTheAdvertSetUp) {
     EXPECT_EQ(game::AdsIds::appId, "https://play.google.com/store/apps/details?id=org.example.sweets");
     EXPECT_EQ(game::BannerAds::bannerID, "sweetlab-banner-unit");
     EXPECT_EQ(game::BannerAds::interstitialID, "sweetlab-banner-interstitial-unit");
-    EXPECT_EQ(game::BannerAds::bannerSize, game::BannerSize::SmartBanner);
+    EXPECT_EQ(game::BannerAds::bannerSize, game::BannerSize::Banner);
     EXPECT_EQ(game::BannerAds::bannerPosition, game::BannerPosition::Bottom);
     EXPECT_EQ(run.ads.videoGameId, "sweetlab-video-game");
     EXPECT_FALSE(run.ads.videoTestMode);

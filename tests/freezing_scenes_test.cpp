@@ -1,10 +1,11 @@
 // The three freezing scenes on their real content: the fridge's arrival, the door, the
 // sweet dragged in, every step of the freezing clock for every sweet, the back key in
 // the middle of it, and a scene whose content lacks its objects.
+#include "scenes/freezing/freezing_scenes.h"
+
 #include <functional>
 
 #include "flow_fixture.h"
-#include "scenes/freezing/freezing_scenes.h"
 
 using flow_test::GameRun;
 using stage::SoundSource;
@@ -116,6 +117,21 @@ TEST(FreezingScene, TheDoorOpensOnceAndTheSweetGoesIn) {
     }
 }
 
+// On a 4:3 tablet, the narrowest screen, the landed fridge with its door open and the
+// sweet stand wholly in view; the fridge waits off even a 21:9 screen before it hops in.
+TEST(FreezingScene, ThePlayFitsATabletAndTheFridgeWaitsOffEveryScreen) {
+    for (const game::FreezingRecipe* r : kRecipes) {
+        SCOPED_TRACE(r->scene);
+        GameRun run;
+        run.enter(r->scene);
+        EXPECT_LT(run.stage().spriteBounds(run.stage().find("frig")).maxX, -35.0f / 3);
+        run.runner().runFor(2);
+        run.call(r->scene, "freez");
+        for (std::string_view name : {std::string_view("frig"), std::string_view("dor1"), r->sweet})
+            flow_test::ExpectOnATablet(run.stage(), name);
+    }
+}
+
 // Every step of the freezing clock at its second, for every sweet: checks just before and
 // just after each time (a frame is 1/60 s).
 TEST(FreezingScene, EveryStepOfTheClockComesAtItsSecond) {
@@ -134,14 +150,30 @@ TEST(FreezingScene, EveryStepOfTheClockComesAtItsSecond) {
         };
         const std::vector<Step> clock = {
             {0.5,
-             [&] { EXPECT_EQ(f.obj("dor1")->sprite->sprite, "dooropen"); EXPECT_TRUE(f.obj("dor1")->button->on); },
-             [&] { EXPECT_EQ(f.obj("dor1")->sprite->sprite, "door1"); EXPECT_FALSE(f.obj("dor1")->button->on); }},
-            {0.52, [] {}, [&] { ExpectNear(f.runner().position(r->sweet), {-0.1266346f, 0.5471445f, 0}); }},
+             [&] {
+                 EXPECT_EQ(f.obj("dor1")->sprite->sprite, "dooropen");
+                 EXPECT_TRUE(f.obj("dor1")->button->on);
+             },
+             [&] {
+                 EXPECT_EQ(f.obj("dor1")->sprite->sprite, "door1");
+                 EXPECT_FALSE(f.obj("dor1")->button->on);
+             }},
+            {0.52, [] {},
+             [&] {
+                 ExpectNear(f.runner().position(r->sweet), {-0.1266346f, 0.5471445f, 0});
+             }},
             {1.0,
-             [&] { if (r->fadesBar1) EXPECT_FLOAT_EQ(f.obj("bar1")->sprite->alpha, 0); },
-             [&] { if (r->fadesBar1) EXPECT_GT(f.obj("bar1")->sprite->alpha, 0); }},
+             [&] {
+                 if (r->fadesBar1) EXPECT_FLOAT_EQ(f.obj("bar1")->sprite->alpha, 0);
+             },
+             [&] {
+                 if (r->fadesBar1) EXPECT_GT(f.obj("bar1")->sprite->alpha, 0);
+             }},
             {1.5,
-             [&] { EXPECT_FALSE(f.obj("b")->particles->playing); EXPECT_FLOAT_EQ(f.obj("dor2")->sprite->alpha, 0); },
+             [&] {
+                 EXPECT_FALSE(f.obj("b")->particles->playing);
+                 EXPECT_FLOAT_EQ(f.obj("dor2")->sprite->alpha, 0);
+             },
              [&] {
                  EXPECT_TRUE(f.obj("b")->particles->playing);
                  EXPECT_GT(f.obj("dor2")->sprite->alpha, 0);
@@ -160,7 +192,8 @@ TEST(FreezingScene, EveryStepOfTheClockComesAtItsSecond) {
                  if (r->fadesBar1) EXPECT_FLOAT_EQ(f.obj("bar1")->sprite->alpha, 1);
                  EXPECT_NEAR(f.soundDue("don"), 6.2, 0.02);
              }},
-            {8.0, [&] { EXPECT_TRUE(f.run.active("frig/bar")); }, [&] { EXPECT_FALSE(f.run.active("frig/bar")); }},
+            {8.0, [&] { EXPECT_TRUE(f.run.active("frig/bar")); },
+             [&] { EXPECT_FALSE(f.run.active("frig/bar")); }},
             {10.0,
              [&] {
                  EXPECT_EQ(f.obj("dor1")->sprite->sprite, "door1");
@@ -198,9 +231,16 @@ TEST(FreezingScene, EveryStepOfTheClockComesAtItsSecond) {
              }},
             {15.0, [] {}, [&] { EXPECT_NEAR(f.runner().position("frig").x, 10, 1e-3); }},
             {15.5,
-             [&] { EXPECT_FALSE(f.played("2")); EXPECT_FLOAT_EQ(f.obj(r->sweet)->localScale.x, 1); },
-             [&] { EXPECT_TRUE(f.played("2")); EXPECT_GT(f.obj(r->sweet)->localScale.x, 1); }},
-            {16.0, [] {}, [&] {
+             [&] {
+                 EXPECT_FALSE(f.played("2"));
+                 EXPECT_FLOAT_EQ(f.obj(r->sweet)->localScale.x, 1);
+             },
+             [&] {
+                 EXPECT_TRUE(f.played("2"));
+                 EXPECT_GT(f.obj(r->sweet)->localScale.x, 1);
+             }},
+            {16.0, [] {},
+             [&] {
                  ExpectNear(f.runner().position(r->sweet), game::kShownGrown);
                  EXPECT_FLOAT_EQ(f.obj(r->sweet)->localScale.x, 1.8f);
                  EXPECT_EQ(f.run.scene(), r->scene);

@@ -110,6 +110,32 @@ TEST_P(CutOut, AHoleShowsWhatLiesUnderTheGroup) {
     EXPECT_TRUE(near(plain.world(-0.6f, -0.6f), {32, 32, 32}, 10)) << show(plain.world(-0.6f, -0.6f));
 }
 
+// A shaded group darkens a ring round each hole, on the group only: the bitten edge.
+TEST_P(CutOut, ABittenEdgeDarkensTheGroupRoundTheHole) {
+    sprite("table", "blue", {0, 0, 0}, 6, 0);
+    ObjectId meal = stage->createObject("meal");
+    CutMask& mask = stage->object(meal)->mask.emplace();
+    mask.holes = "cont";
+    mask.shade = 0.5f;
+    mask.shadeWidth = 0.25f;  // the ring reaches from 0.4 to 0.6 of the bite's middle
+    sprite("sweet", "red", {0, 0, 0}, 2, 1, meal);
+    ObjectId cont = stage->createObject("cont", meal);
+    sprite("bite", "disc", {0.75f, 0.75f, 0}, 0.8f, 3, cont);
+    Shot shot = shoot();
+    ASSERT_TRUE(shot.s);
+    struct Probe { const char* what; Vec2 at; Rgb want; };
+    const Probe probes[] = {
+        {"the hole", {0.75f, 0.75f}, kBlue},
+        {"the ring on the sweet", {0.25f, 0.75f}, {128, 0, 0}},
+        {"the ring beside the sweet stays the table", {1.25f, 0.75f}, kBlue},
+        {"the sweet away from the bite", {-0.6f, -0.6f}, kRed},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        EXPECT_TRUE(near(shot.world(p.at.x, p.at.y), p.want, 12)) << show(shot.world(p.at.x, p.at.y));
+    }
+}
+
 // A group with nothing to cut looks as its pictures would without it, soft edges included.
 TEST_P(CutOut, AGroupWithoutBitesLooksAsItsPicturesWould) {
     ObjectId meal = stage->createObject("meal");

@@ -1,8 +1,9 @@
 // The three moulding scenes on their real content: each family member's row of
 // differences, the full mould after one uninterrupted pour of 8.5 s, the lollipop's
 // stick, the finish into the freezing scene, and a scene whose content lacks its objects.
-#include "flow_fixture.h"
 #include "scenes/moulding/moulding_scenes.h"
+
+#include "flow_fixture.h"
 
 using flow_test::GameRun;
 
@@ -129,6 +130,18 @@ TEST(MouldingScene, EachSweetFillsItsMouldByItsOwnRow) {
         m.runner().runFor(2.5);  // group "2" plays out, `next`, the stars, the load
         EXPECT_EQ(m.run.scene(), r->next);
         EXPECT_EQ(m.run.errors(), flow_test::kNoErrors);
+    }
+}
+
+// On a 4:3 tablet, the narrowest screen, the mould and the bag stand wholly in view; the
+// lollipop's stick waits off even a 21:9 screen until it is offered.
+TEST(MouldingScene, ThePlayFitsATabletAndTheStickWaitsOffEveryScreen) {
+    for (const game::MouldingRecipe* r : kRecipes) {
+        SCOPED_TRACE(r->scene);
+        Moulding m(*r);
+        for (std::string_view name : {std::string_view("mould"), std::string_view("candy"), r->pipe})
+            flow_test::ExpectOnATablet(m.run.stage(), name);
+        if (r->stick) EXPECT_GT(m.run.stage().spriteBounds(m.run.stage().find("s1")).minX, 35.0f / 3);
     }
 }
 

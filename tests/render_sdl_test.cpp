@@ -448,6 +448,30 @@ TEST_F(InputTest, InputEventsBecomeTheFrame) {
     EXPECT_FALSE(b.pollInput(frame));
 }
 
+// The wheel's notches since the last frame come with the next one only; a flipped wheel
+// (natural scrolling) counts the other way, so up is always up.
+TEST_F(InputTest, TheWheelCountsNotchesForOneFrame) {
+    sdl::Backend& b = backend();
+    InputFrame frame;
+    auto wheel = [](float y, Uint32 direction) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.preciseY = y;
+        e.wheel.y = int(y);
+        e.wheel.direction = direction;
+        SDL_PushEvent(&e);
+    };
+    wheel(-1, SDL_MOUSEWHEEL_NORMAL);
+    wheel(-1.5f, SDL_MOUSEWHEEL_NORMAL);
+    ASSERT_TRUE(b.pollInput(frame));
+    EXPECT_FLOAT_EQ(frame.wheel, -2.5f);
+    b.pollInput(frame);
+    EXPECT_FLOAT_EQ(frame.wheel, 0);
+    wheel(1, SDL_MOUSEWHEEL_FLIPPED);
+    b.pollInput(frame);
+    EXPECT_FLOAT_EQ(frame.wheel, -1);
+}
+
 // A quick tap or key press (a touchpad tap, a test tool's click) lands between two frames:
 // its press and its release still reach the game, each in a frame of its own, in order.
 TEST_F(InputTest, PressesAndReleasesWithinOneFrameEachGetAFrame) {

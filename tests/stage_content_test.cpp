@@ -1,6 +1,7 @@
 // Scene files: the fixture content round-trips into typed defs, every fault names
 // file:line:column, and no damaged file gets past the loader as anything but a ContentError.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -393,6 +394,25 @@ const BadFile kBadFiles[] = {
     {"empty file", "", 1, 1, "expected a map for scene file"},
 };
 
+// A cut-out group's settings, given and left out; a shade out of range is held to 0..1.
+TEST_F(ContentTest, MaskSettingsLoad) {
+    const SceneDef scene = parse(
+        "scene: jelly\nobjects:\n"
+        "  - name: meal\n    mask: { holes: bites/all, on: false, shade: 1.5, shadeWidth: 0.2 }\n"
+        "    children: [{ name: bites, children: [{ name: all }] }]\n"
+        "  - name: plain\n    mask: {}\n    children: [{ name: holes }]\n");
+    ASSERT_TRUE(child(scene.objects, "meal").mask);
+    const CutMask& m = *child(scene.objects, "meal").mask;
+    EXPECT_EQ(m.holes, "bites/all");
+    EXPECT_FALSE(m.on);
+    EXPECT_FLOAT_EQ(m.shade, 1);
+    EXPECT_FLOAT_EQ(m.shadeWidth, 0.2f);
+    const CutMask& d = *child(scene.objects, "plain").mask;
+    EXPECT_EQ(d.holes, "holes");
+    EXPECT_TRUE(d.on);
+    EXPECT_FLOAT_EQ(d.shade, 0);
+}
+
 TEST_F(ContentTest, BadScenesNameFileLineAndColumn) {
     assets.addClip("pour", 1);
     for (const BadFile& bad : kBadFiles) {
@@ -449,6 +469,16 @@ TEST_F(ContentTest, ContentRootFaults) {
                     {(root.dir / c.file).string(), c.line, c.column, c.says});
         EXPECT_EQ(lib.indexOf("old"), 0) << "a failed load leaves the library as it was";
     }
+}
+
+// A pipe where a scene file should be would block the start for ever.
+TEST_F(ContentTest, APipeForASceneFileIsRefused) {
+    TempRoot root(std::map<std::string, std::string>{{"build.yaml", "scenes: [menu]\n"}});
+    fs::create_directories(root.dir / "scenes");
+    ASSERT_EQ(mkfifo((root.dir / "scenes" / "menu.yaml").c_str(), 0600), 0);
+    ContentLibrary lib;
+    ExpectFault([&] { lib.load(root.dir, registry, assets); },
+                {(root.dir / "scenes" / "menu.yaml").string(), 1, 1, "not a plain file"});
 }
 
 TEST_F(ContentTest, PieceFieldPathsResolveWhereThePieceIsPlaced) {
@@ -515,6 +545,15 @@ TEST_F(ContentTest, HostileFilesStopWithAPlace) {
          5, "refers to the list or map it stands in"},
         {"objects doubling by alias", doubling(12), 0, "more than 2000 objects"},
         {"nodes doubling by alias", doubling(24), 0, "more than 100000 nodes"},
+        {"a long value aliased",
+         "scene: jelly\nv: &v " + std::string(100'000, 'v') + "\nw: &w [" +
+             [] {
+                 std::string list;
+                 for (int i = 0; i < 100; ++i) list += "*v, ";
+                 return list;
+             }() +
+             "]\nx: [*w, *w, *w, *w, *w, *w, *w, *w, *w, *w]\n",
+         0, "aliases spell out more than 1 MB of text"},
         {"deep lists", "scene: jelly\nobjects: " + std::string(100, '[') + std::string(100, ']') + "\n", 2,
          "nested deeper than 64 levels"},
         {"lists deeper than the parser goes",

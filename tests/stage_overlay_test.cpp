@@ -23,6 +23,7 @@ public:
     void Start() override {
         StartSequence(ticks());
         CallLater("late", 1.5);
+        MoveXTo(object(), 10, 4);
     }
     void late() { Note("late " + std::to_string(Time())); }
     Sequence ticks() {
@@ -86,6 +87,7 @@ AdLimits NoClock() {
     AdLimits l;
     l.quietAfterLaunch = 0;
     l.betweenAdverts = 0;
+    l.bannerScenes.clear();
     return l;
 }
 
@@ -141,6 +143,9 @@ TEST_F(Overlays, AnInterstitialHoldsTheSceneUntilItsCloseButtonIsTapped) {
     EXPECT_TRUE(stage().activeInHierarchy(stage().findPath("AdInterstitial/adClose")));
     EXPECT_LE(house->times().closeAfter, limit);
     EXPECT_TRUE(Journal().empty()) << "no tick while the advert shows";
+    const float heldX = stage().worldPosition(stage().find("ticker")).x;
+    runner->runFor(0.5);
+    EXPECT_EQ(stage().worldPosition(stage().find("ticker")).x, heldX) << "its tween waits too";
     EXPECT_EQ(stage().object(stage().find("tune"))->sound->state, SoundSource::State::Paused);
     EXPECT_TRUE(stage().busy()) << "a window keeps drawing the advert";
 
@@ -149,8 +154,10 @@ TEST_F(Overlays, AnInterstitialHoldsTheSceneUntilItsCloseButtonIsTapped) {
     runner->step();
     EXPECT_EQ(house->fullScreen(), "");
     EXPECT_EQ(stage().object(stage().find("tune"))->sound->state, SoundSource::State::Playing);
+    runner->step();
+    EXPECT_GT(stage().worldPosition(stage().find("ticker")).x, heldX);
     // The scene picks up where it was: half a second in, so its first tick is half a second on.
-    runner->runFor(0.45);
+    runner->runFor(0.43);
     EXPECT_TRUE(Journal().empty());
     runner->runFor(0.1);
     EXPECT_EQ(Journal(), std::vector<std::string>{"tick 1"});
@@ -304,6 +311,23 @@ TEST_F(Overlays, TheBannerStepsAsideWhileAFullScreenAdvertShows) {
     ads().videoNetwork().ShowVideo();
     runner->runFor(house->times().video + 0.2);
     EXPECT_FALSE(shown("AdBanner")) << "one the game hid stays hidden";
+}
+
+TEST_F(Overlays, TheBannerShowsOnlyWhereNoPlayGoesOn) {
+    AdLimits limits = NoClock();
+    limits.bannerScenes = {"splash"};
+    make(AdsMode::Fill, limits);
+    runner->start(0);  // the splash stands in for a menu here
+    auto banner = ads().bannerNetwork().CreateBannerView("unit", AdSize::Banner, AdPosition::Bottom);
+    banner->LoadAd({});
+    runner->steps(2);
+    EXPECT_TRUE(shown("AdBanner"));
+    stage().requestLoad(1);
+    runner->steps(3);
+    EXPECT_FALSE(shown("AdBanner")) << "away while the child plays";
+    stage().requestLoad(0);
+    runner->steps(3);
+    EXPECT_TRUE(shown("AdBanner"));
 }
 
 // ---- the gate ----

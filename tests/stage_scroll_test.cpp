@@ -221,6 +221,24 @@ TEST_F(ScrollTest, TheWheelScrollsTheAreaUnderThePointerWithinItsEnds) {
     }
 }
 
+TEST_F(ScrollTest, APanelThatOpensMidSwipeTakesTheFinger) {
+    runner().press({0, -1, 0});
+    runner().step();
+    runner().move({0, 0, 0});
+    runner().step();
+    runner().move({0, 0.5f, 0});
+    runner().step();
+    const float before = vertical();
+    ASSERT_LT(before, 1);
+    obj("cover")->blockTouches = true;  // drawn over the panel, it now takes every touch
+    runner().move({0, 1.5f, 0});
+    runner().step();
+    EXPECT_EQ(vertical(), before);
+    runner().release();
+    runner().step();
+    EXPECT_FALSE(area().held);
+}
+
 TEST_F(ScrollTest, AnObjectWithoutAScrollAreaIsAContentError) {
     Ops(&stage()).SetScrollPosition("picker", 0, 0);
     ASSERT_EQ(errors().size(), 1u);

@@ -242,8 +242,7 @@ TEST(SqliteSettings, DamagedFileIsSetAsideReportedOnceAndDefaultsFollow) {
              writeBytes(file, junk);
          },
          "not a database"},
-        {"text file",
-         [](const fs::path&, const fs::path& file) { writeBytes(file, "sounds=1\nRateUs=0\n"); },
+        {"text file", [](const fs::path&, const fs::path& file) { writeBytes(file, "sounds=1\nRateUs=0\n"); },
          "not a database"},
         {"truncated database",
          [](const fs::path& dir, const fs::path& file) {
@@ -267,11 +266,12 @@ TEST(SqliteSettings, DamagedFileIsSetAsideReportedOnceAndDefaultsFollow) {
              sqlite3_close(db);
          },
          ""},
-        {"a folder in its place", [](const fs::path&, const fs::path& file) { fs::create_directory(file); }, "",
-         "is a folder, not a settings file"},
+        {"a folder in its place", [](const fs::path&, const fs::path& file) { fs::create_directory(file); },
+         "", "is a folder, not a settings file"},
         // Opening a pipe waits for a writer that never comes.
-        {"a pipe in its place", [](const fs::path&, const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
-         "", "is a pipe, not a settings file"},
+        {"a pipe in its place",
+         [](const fs::path&, const fs::path& file) { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "",
+         "is a pipe, not a settings file"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -360,7 +360,8 @@ sqlite3* rawOpen(const fs::path& file) {
 
 void exec(sqlite3* db, const std::string& sql) {
     char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "") << " in " << sql;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK)
+        << (err ? err : "") << " in " << sql;
     sqlite3_free(err);
 }
 
@@ -374,9 +375,11 @@ TEST(SqliteSettings, HotJournalIsRolledBackAndCommittedValuesKept) {
     sqlite3* db = rawOpen(live);
     exec(db, "PRAGMA journal_mode=DELETE");
     exec(db, "PRAGMA cache_size=1");  // spill the half-made changes into the file itself
-    exec(db, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN ('int', "
-             "'text')), int_value INTEGER, text_value TEXT)");
-    exec(db, "INSERT INTO settings VALUES ('RateUs', 'int', 1, NULL), ('ObjectToFind', 'text', NULL, 'lock2')");
+    exec(db,
+         "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK (type IN ('int', "
+         "'text')), int_value INTEGER, text_value TEXT)");
+    exec(db,
+         "INSERT INTO settings VALUES ('RateUs', 'int', 1, NULL), ('ObjectToFind', 'text', NULL, 'lock2')");
     exec(db, "BEGIN");
     for (int i = 0; i < 300; ++i)
         exec(db, "INSERT INTO settings VALUES ('half" + std::to_string(i) + "', 'text', NULL, '" +
@@ -445,8 +448,9 @@ TEST(SqliteSettings, ReadOnlyStoreIsReadAndSaysChangesWillNotBeKept) {
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no other user; 11: values not read; 12: changes not kept in "
-                                             "memory; 13: not one line saying so";
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "10: no other user; 11: values not read; 12: changes not kept in "
+               "memory; 13: not one line saying so";
         chmod(data.c_str(), 0755);
         EXPECT_EQ(readBytes(data / "settings.db"), before);
     }

@@ -20,6 +20,10 @@ done
 APP=$BUILD/sweetlab
 [ -x "$APP" ] || { echo "monkey: no $APP; build it first"; exit 2; }
 
+# The build list, from the game's own --help: "scenes ...:" then "0 splash, 1 Scene1, ...".
+count=$("$APP" --help | sed -n '/^scenes/,$p' | grep -oE '[0-9]+ [A-Za-z_][A-Za-z0-9_]*' | wc -l)
+[ "$count" -gt 0 ] || { echo "monkey: $APP --help lists no scenes"; exit 2; }
+
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/sweetlab-monkey-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -28,15 +32,19 @@ runs=0 failed=0 taps=0 drags=0 holds=0 backs=0 scenes=0
 declare -A contentErrors=()
 started=$(date +%s)
 for ((round = 0; round < ROUNDS; round++)); do
-  for ((scene = 0; ; scene++)); do
+  for ((scene = 0; scene < count; scene++)); do
     seed=$((SEED + round * 1000 + scene))
     args=(--headless --scene "$scene" --monkey "$seed" --seed "$seed" --seconds "$SECS"
           --data-dir "$WORK/data-$round")
     out=$("$APP" "${args[@]}" 2>&1)
     rc=$?
-    if [ $rc -eq 2 ] && grep -q -- "--scene: no scene" <<<"$out"; then break; fi
     ((runs++))
     [ $round -eq 0 ] && ((scenes++))
+    if ! grep -q "^stage: scene" <<<"$out"; then
+      echo "monkey: the game does not start:"
+      tail -n 20 <<<"$out" | sed 's/^/  | /'
+      exit 1
+    fi
     if [ $rc -ne 0 ] || grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:" <<<"$out"; then
       ((failed++))
       echo "monkey: FAILED with exit $rc; again with:"

@@ -23,10 +23,10 @@ void DecorationScene::Update() {
     ApplyBackRule();
 }
 
-void DecorationScene::eye_cg(const std::string& picture) { pick(kDecorationPicks[0], picture); }
-void DecorationScene::loli_cg(const std::string& picture) { pick(kDecorationPicks[1], picture); }
-void DecorationScene::sprinkle_cg(const std::string& picture) { pick(kDecorationPicks[2], picture); }
-void DecorationScene::souce_cg(const std::string& picture) { pick(kDecorationPicks[3], picture); }
+void DecorationScene::eye_cg(const std::string& picture) { pick(PickOf("eye_cg"), picture); }
+void DecorationScene::loli_cg(const std::string& picture) { pick(PickOf("loli_cg"), picture); }
+void DecorationScene::sprinkle_cg(const std::string& picture) { pick(PickOf("sprinkle_cg"), picture); }
+void DecorationScene::souce_cg(const std::string& picture) { pick(PickOf("souce_cg"), picture); }
 
 // Full size at once, the new picture, two hops into place; the choice is what the object
 // shows afterwards, so a picture its collection lacks leaves the earlier one recorded.

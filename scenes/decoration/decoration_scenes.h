@@ -73,19 +73,22 @@ private:
 };
 
 // The four picks side by side.
-inline const std::array<DecorationPick, 4> kDecorationPicks{{
-    {"eye_cg", &DecorationScene::i, "eye", "", "", {-0.02999999f, 1.32f, 0}, "comp", &GameManager::eye},
-    {"loli_cg",
-     &DecorationScene::j,
-     "candy",
-     "stick",
-     "comp",
-     {-0.19f, 0.88f, 0},
-     "btn",
-     &GameManager::lolipop},
-    {"sprinkle_cg", &DecorationScene::k, "spr", "", "comp", {-0.13f, 0.56f, 0}, "", &GameManager::sprinkl},
-    {"souce_cg", &DecorationScene::l, "sau", "", "comp", {-0.13f, 1.01f, 0}, "", &GameManager::sauce},
+// clang-format off
+inline constexpr std::array<DecorationPick, 4> kDecorationPicks{{
+    // handler      counter              object   also     scale done  jump end                  jump done  choice
+    {"eye_cg",      &DecorationScene::i, "eye",   "",      "",         {-0.02999999f, 1.32f, 0}, "comp",    &GameManager::eye},
+    {"loli_cg",     &DecorationScene::j, "candy", "stick", "comp",     {-0.19f, 0.88f, 0},       "btn",     &GameManager::lolipop},
+    {"sprinkle_cg", &DecorationScene::k, "spr",   "",      "comp",     {-0.13f, 0.56f, 0},       "",        &GameManager::sprinkl},
+    {"souce_cg",    &DecorationScene::l, "sau",   "",      "comp",     {-0.13f, 1.01f, 0},       "",        &GameManager::sauce},
 }};
+// clang-format on
+
+// The row of a pick handler, found at compile time.
+consteval const DecorationPick& PickOf(std::string_view handler) {
+    for (const DecorationPick& p : kDecorationPicks)
+        if (p.handler == handler) return p;
+    throw "no such pick";
+}
 
 class jellydecoration : public DecorationScene {
 public:

@@ -22,12 +22,13 @@ struct FreezingRecipe {
     std::string_view next;       // loaded by `wait`
 };
 
-//                                          scene               sweet    hint  bar1   slide  after  next
-inline constexpr FreezingRecipe kLollipopFreezing{"freezing", "loli", "f3", false, 10, false, "decoration"};
-inline constexpr FreezingRecipe kJellyFreezing{"jellyfreezing",  "loli2", "f2", false, 10, true,
-                                               "jellydecoration"};
-inline constexpr FreezingRecipe kChocolateFreezing{"chocolatefreezing",  "loli1", "f3", true, 12, true,
-                                                   "chocolatedecoration"};
+// clang-format off
+//                       scene                sweet    hint  bar1   slide after  next
+inline constexpr FreezingRecipe
+    kLollipopFreezing {"freezing",          "loli",  "f3", false, 10,   false, "decoration"},
+    kJellyFreezing    {"jellyfreezing",     "loli2", "f2", false, 10,   true,  "jellydecoration"},
+    kChocolateFreezing{"chocolatefreezing", "loli1", "f3", true,  12,   true,  "chocolatedecoration"};
+// clang-format on
 
 // The fridge rule calls back the script it names and hides the hint the door showed; a
 // recipe that disagreed would never freeze or would leave its finger up.

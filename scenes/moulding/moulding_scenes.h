@@ -28,26 +28,23 @@ struct MouldingRecipe {
     std::string_view next;          // loaded by `wait`
 };
 
-//                                         scene                hint calls pipe     stick  full next
-inline constexpr MouldingRecipe kLollipopMoulding{
-    "moulding", {{{"finger1", "f1"}, {"finger2", "f2"}}}, "pipe", true, "1", "freezing"};
-inline constexpr MouldingRecipe kJellyMoulding{
-    "jellymoulding", {{{"finger3", "f1"}, {}}}, "pipe2", false, "2", "jellyfreezing"};
-inline constexpr MouldingRecipe kChocolateMoulding{
-    "chocolatemoulding", {{{"finger1", "f1"}, {}}}, "pipe1", false, "2", "chocolatefreezing"};
+// clang-format off
+//                       scene                hint calls                                 pipe     stick  full  next
+inline constexpr MouldingRecipe
+    kLollipopMoulding {"moulding",          {{{"finger1", "f1"}, {"finger2", "f2"}}}, "pipe",  true,  "1", "freezing"},
+    kJellyMoulding    {"jellymoulding",     {{{"finger3", "f1"}, {}}},                "pipe2", false, "2", "jellyfreezing"},
+    kChocolateMoulding{"chocolatemoulding", {{{"finger1", "f1"}, {}}},                "pipe1", false, "2", "chocolatefreezing"};
+// clang-format on
 
 // The filling is the drag controller's: a recipe whose pipe, group or next scene
 // disagreed with its rule or the scene flow would leave the child stuck.
 constexpr bool FilledByItsRule(const MouldingRecipe& r) {
-    // An index, not a pointer: the sanitizer build cannot compare pointers at compile time.
-    size_t found = kDragRules.size();
-    for (size_t i = 0; i < kDragRules.size(); ++i)
-        if (kDragRules[i].name == r.pipe) found = i;
-    if (found == kDragRules.size() || kDragRules[found].kind != DragRuleKind::Pipe) return false;
-    const DragRule* rule = &kDragRules[found];
+    std::string_view pourDone;
+    for (const DragRule& d : kDragRules)
+        if (d.name == r.pipe && d.kind == DragRuleKind::Pipe) pourDone = d.pourDone;
     bool group = false;
     for (const PourDone& p : kPourDone)
-        if (p.operation == rule->pourDone) group = p.pipe == r.pipe && p.group == r.fullGroup;
+        if (!pourDone.empty() && p.operation == pourDone) group = p.pipe == r.pipe && p.group == r.fullGroup;
     return group && NextOf(r.scene) == r.next;
 }
 static_assert(FilledByItsRule(kLollipopMoulding) && FilledByItsRule(kJellyMoulding) &&

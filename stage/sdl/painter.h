@@ -139,7 +139,8 @@ private:
     std::vector<ObjectId> groups_;
     std::vector<bool> groupDrawn_;
     std::vector<GroupCache> groupCaches_;
-    enum class BlitMode { Draw, Cut, Measure } blitMode_ = BlitMode::Draw;
+    enum class BlitMode { Draw, Cut, Shade, Measure } blitMode_ = BlitMode::Draw;
+    CutMask shading_;  // the shade of the group being made
     uint64_t fingerprint_ = 0;
     struct {
         float x0, y0, x1, y1;

@@ -22,6 +22,12 @@ SDL_BlendMode cutBlend() {
                                       SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
 }
 
+// The bitten edge: what was there darkens by the ring's alpha and keeps its own alpha.
+SDL_BlendMode shadeBlend() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                      SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+}
+
 // The group's picture holds colour already multiplied by its alpha.
 SDL_BlendMode premultipliedBlend() {
     return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
@@ -58,18 +64,23 @@ void Painter::blit(const Blit& b) {
                      std::max(measured_.y1, y1)};
         return;
     }
+    const bool shading = blitMode_ == BlitMode::Shade;
     SDL_SetTextureColorMod(b.texture, b.mod[0], b.mod[1], b.mod[2]);
-    SDL_SetTextureAlphaMod(b.texture, b.mod[3]);
+    SDL_SetTextureAlphaMod(b.texture, shading ? uint8_t(std::lround(b.mod[3] * shading_.shade)) : b.mod[3]);
     if (blitMode_ == BlitMode::Cut) SDL_SetTextureBlendMode(b.texture, cutBlend());
+    else if (shading) SDL_SetTextureBlendMode(b.texture, cutOnGpu_ ? shadeBlend() : SDL_BLENDMODE_BLEND);
     else if (b.opaque) SDL_SetTextureBlendMode(b.texture, b.mod[3] == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    const SDL_FRect dst{b.dst.x, b.dst.y, b.dst.w, b.dst.h};
-    if (b.angle == 0 && b.flip == 0) {
-        SDL_RenderCopyF(renderer_, b.texture, nullptr, &dst);
-    } else {
-        const SDL_FPoint centre{b.centre.x, b.centre.y};
-        SDL_RenderCopyExF(renderer_, b.texture, nullptr, &dst, b.angle, &centre, SDL_RendererFlip(b.flip));
+    SDL_FRect dst{b.dst.x, b.dst.y, b.dst.w, b.dst.h};
+    SDL_FPoint centre{b.centre.x, b.centre.y};
+    if (shading) {
+        // The ring is the hole grown about its own middle.
+        const float gx = b.dst.w * shading_.shadeWidth, gy = b.dst.h * shading_.shadeWidth;
+        dst = {dst.x - gx, dst.y - gy, dst.w + 2 * gx, dst.h + 2 * gy};
+        centre = {centre.x + gx, centre.y + gy};
     }
-    if (blitMode_ == BlitMode::Cut) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
+    if (b.angle == 0 && b.flip == 0) SDL_RenderCopyF(renderer_, b.texture, nullptr, &dst);
+    else SDL_RenderCopyExF(renderer_, b.texture, nullptr, &dst, b.angle, &centre, SDL_RendererFlip(b.flip));
+    if (blitMode_ == BlitMode::Cut || shading) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
 }
 
 void Painter::drawGroupMembers(const Stage& stage, int group, bool holes) {
@@ -96,6 +107,9 @@ void Painter::drawGroup(const Stage& stage, int group) {
     blitMode_ = BlitMode::Measure;
     fingerprint_ = kFingerprintSeed;
     mix(fingerprint_, output_);
+    shading_ = *stage.object(id)->mask;
+    mix(fingerprint_, shading_.shade);
+    mix(fingerprint_, shading_.shadeWidth);
     measured_ = {1e30f, 1e30f, -1e30f, -1e30f};
     drawGroupMembers(stage, group, false);
     const bool anyMember = measured_.x0 <= measured_.x1;
@@ -157,6 +171,10 @@ bool Painter::composeOnGpu(const Stage& stage, int group, GroupCache& cache) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderClear(renderer_);
     drawGroupMembers(stage, group, false);
+    if (shading_.shade > 0) {
+        blitMode_ = BlitMode::Shade;
+        drawGroupMembers(stage, group, true);
+    }
     blitMode_ = BlitMode::Cut;
     drawGroupMembers(stage, group, true);
     blitMode_ = BlitMode::Draw;
@@ -176,21 +194,31 @@ bool Painter::composeOnCpu(const Stage& stage, int group, GroupCache& cache) {
     SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
     const SDL_Rect box{cache.box.x, cache.box.y, cache.box.w, cache.box.h};
     const size_t count = size_t(box.w) * size_t(box.h);
-    readBack_.resize(count * 2);
+    readBack_.resize(count * 3);
     uint32_t* picture = readBack_.data();
     uint32_t* holes = readBack_.data() + count;
+    uint32_t* shades = readBack_.data() + 2 * count;
+    const bool shaded = shading_.shade > 0;
+    // The group, its bitten edges (drawn plainly, applied below), then its holes.
+    struct Pass { SDL_Texture* target; BlitMode mode; bool holes; uint32_t* into; };
+    const Pass passes[] = {{cache.target, BlitMode::Draw, false, picture},
+                           {cache.holes, BlitMode::Shade, true, shaded ? shades : nullptr},
+                           {cache.holes, BlitMode::Draw, true, holes}};
     bool ok = true;
-    for (const bool drawingHoles : {false, true}) {
-        ok = ok && SDL_SetRenderTarget(renderer_, drawingHoles ? cache.holes : cache.target) == 0;
+    for (const Pass& pass : passes) {
+        if (!pass.into) continue;
+        ok = SDL_SetRenderTarget(renderer_, pass.target) == 0;
         if (!ok) break;
         // Only the group's box is read back, so only it needs clearing.
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
         SDL_RenderFillRect(renderer_, &box);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        drawGroupMembers(stage, group, drawingHoles);
-        ok = SDL_RenderReadPixels(renderer_, &box, SDL_PIXELFORMAT_RGBA32, drawingHoles ? holes : picture,
-                                  box.w * 4) == 0;
+        blitMode_ = pass.mode;
+        drawGroupMembers(stage, group, pass.holes);
+        blitMode_ = BlitMode::Draw;
+        ok = SDL_RenderReadPixels(renderer_, &box, SDL_PIXELFORMAT_RGBA32, pass.into, box.w * 4) == 0;
+        if (!ok) break;
     }
     SDL_SetRenderTarget(renderer_, screen);
     if (!ok) return false;
@@ -198,14 +226,16 @@ bool Painter::composeOnCpu(const Stage& stage, int group, GroupCache& cache) {
     // What was drawn is colour times alpha; the texture it goes to wants plain colour.
     auto* px = reinterpret_cast<uint8_t*>(picture);
     const auto* cut = reinterpret_cast<const uint8_t*>(holes);
-    for (size_t i = 0; i < count; ++i, px += 4, cut += 4) {
+    const auto* shade = reinterpret_cast<const uint8_t*>(shades);
+    for (size_t i = 0; i < count; ++i, px += 4, cut += 4, shade += 4) {
         const unsigned a = px[3];
         const unsigned kept = a * (255u - cut[3]) / 255u;
         if (kept == 0) {
             std::memset(px, 0, 4);
             continue;
         }
-        for (int c = 0; c < 3; ++c) px[c] = uint8_t(std::min(255u, (px[c] * 255u + a / 2) / a));
+        const unsigned dark = shaded ? 255u - shade[3] : 255u;
+        for (int c = 0; c < 3; ++c) px[c] = uint8_t(std::min(255u, (px[c] * dark + a / 2) / a));
         px[3] = uint8_t(kept);
     }
 

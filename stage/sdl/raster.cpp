@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -37,8 +37,9 @@ SDL_Surface* rasteriseSvg(const std::filesystem::path& file, int width, int heig
         return nullptr;
     }
     if (width <= 0 || height <= 0 || width > kMaxRasterSide || height > kMaxRasterSide) {
-        if (error) *error = file.string() + ": " + std::to_string(width) + " x " + std::to_string(height) +
-                            " px is no size to rasterise";
+        if (error)
+            *error = file.string() + ": " + std::to_string(width) + " x " + std::to_string(height) +
+                     " px is no size to rasterise";
         return nullptr;
     }
     if (std::string why = AssetCatalog::svgProblem(*bytes); !why.empty()) {

@@ -22,14 +22,15 @@ struct BareStage {
     stage::Logger log;
     std::unique_ptr<stage::Stage> stage;
 
-    // Made once the scripts and assets the test wants are in.
-    void makeStage() {
+    // Made once the scripts and assets the test wants are in; `system` stands in for the
+    // recording services (a real backend's, say).
+    void makeStage(stage::SystemServices* system = nullptr) {
         stage::Stage::Config config;
         config.content = &content;
         config.registry = &registry;
         config.assets = &assets;
         config.settings = &settings;
-        config.services = &services;
+        config.services = system ? system : &services;
         config.log = &log;
         stage = std::make_unique<stage::Stage>(config);
     }
