@@ -236,6 +236,8 @@ void TextureCache::want(Entry* e, float pixels) {
 // wants.
 void TextureCache::makeWanted() {
     if (wanted_.empty()) return;
+    // The largest first: the switch lasts as long as the slowest thread.
+    std::sort(wanted_.begin(), wanted_.end(), [](const Wanted& a, const Wanted& b) { return a.pixels > b.pixels; });
     struct Job {
         Opacity opacity;
         int side = 0;
