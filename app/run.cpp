@@ -385,10 +385,12 @@ int Run(Options options) {
         // monkey's draw every fourth, so that the painter is put through the scenes too.
         if (options.headless && ((monkey && frameCount % 4 == 0) || switches)) backend->render(stage);
         ++frameCount;
-        if (switches) backend->finishDrawing();
-        if (switches) switches->frameDone(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+        if (!options.headless) backend->render(stage);
+        if (switches) {
+            backend->finishDrawing();
+            switches->frameDone(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+        }
         if (!options.headless) {
-            backend->render(stage);
             // Where vsync does not hold the frame (no display, a virtual one), keep to
             // about 60 frames a second instead of drawing flat out; a scene whose only
             // motion is ambient (pulses, blinks) is drawn at a calmer rate that looks

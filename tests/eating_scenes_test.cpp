@@ -150,6 +150,18 @@ TEST(BiteScript, OnlyPressesInsideTheAreaBite) {
     EXPECT_TRUE(e.run.logged("value of j " + std::to_string(bites)));
 }
 
+// The edges themselves, which no touch can hit exactly: a point on a border is outside.
+TEST(BiteScript, TheBiteAreaLeavesItsEdgesOut) {
+    const stage::Rect a = game::kBiteArea;
+    EXPECT_EQ(a.minX, -2.0f);
+    EXPECT_EQ(a.maxX, 3.0f);
+    EXPECT_EQ(a.minY, -0.57f);
+    EXPECT_EQ(a.maxY, 2.43f);
+    for (const auto [x, y] : {std::pair{a.minX, 1.0f}, {a.maxX, 1.0f}, {0.5f, a.minY}, {0.5f, a.maxY}})
+        EXPECT_FALSE(a.containsStrict(x, y)) << x << ", " << y;
+    EXPECT_TRUE(a.containsStrict(0.5f, 1.0f));
+}
+
 // A mark stands where the finger touched, at depth 0, among the holes of the sweet.
 TEST(BiteScript, AMarkStandsAtThePressUnderCont) {
     Eating e("eatcandy");

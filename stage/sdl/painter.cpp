@@ -100,7 +100,7 @@ void Painter::sortDrawList() {
 void Painter::draw(const Stage& stage) {
     ++frame_;
     textures_.beginFrame();
-    noteScene(stage);
+    const bool newScene = noteScene(stage);
     const SceneDef* scene = stage.currentSceneDef();
     const Color bg = scene ? scene->background : SceneDef{}.background;
     SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
@@ -123,6 +123,7 @@ void Painter::draw(const Stage& stage) {
     stageCamera_ = int(size.x) == w && int(size.y) == h;
     output_ = {float(w), float(h)};
     pixelsPerUnit_ = pixelsPerUnit;
+    if (newScene) prefetch(stage);
     std::optional<SDL_Rect> clipped;  // the clip rectangle set on the renderer now
     groupDrawn_.assign(groups_.size(), false);
     for (const Item& item : drawList_) {
@@ -267,9 +268,9 @@ const Painter::Sprite* Painter::sprite(const std::string& asset, float pixelsWan
 
 // A new scene: the pictures it can show (its objects' own and their collections', and
 // those of the kept objects) keep their textures; the others give them back.
-void Painter::noteScene(const Stage& stage) {
+bool Painter::noteScene(const Stage& stage) {
     const SceneDef* scene = stage.currentSceneDef();
-    if (scene == scene_) return;
+    if (scene == scene_) return false;
     scene_ = scene;
     std::set<std::string, std::less<>> used;
     auto take = [&](const Parts& p) {
@@ -290,6 +291,25 @@ void Painter::noteScene(const Stage& stage) {
     for (ObjectId id : stage.keptObjects())
         if (const Object* o = stage.object(id)) take(*o);
     textures_.keepOnly(used);
+    return true;
+}
+
+// The first frame of a scene draws many pictures it has not drawn before: they are made
+// together, before the drawing, so the switch waits for the slowest core, not their sum.
+void Painter::prefetch(const Stage& stage) {
+    for (const Item& item : drawList_) {
+        if (item.kind != Item::Kind::Sprite && item.kind != Item::Kind::Image) continue;
+        const Object& o = *stage.object(item.id);
+        const std::string& asset = item.kind == Item::Kind::Sprite ? o.sprite->asset : o.image->asset;
+        const auto size = assets_.spriteSize(asset);
+        if (!size) continue;
+        const Vec3 scale = stage.worldScale(item.id);
+        const float pixels = std::max(size->x * std::abs(scale.x), size->y * std::abs(scale.y)) * pixelsPerUnit_;
+        if (pixels >= 0.5f && !tooBigToDraw(size->x * std::abs(scale.x) * pixelsPerUnit_,
+                                             size->y * std::abs(scale.y) * pixelsPerUnit_, output_))
+            textures_.want(textures_.entry(asset), pixels);
+    }
+    textures_.makeWanted();
 }
 
 // ---- particles ----

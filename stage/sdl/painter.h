@@ -109,7 +109,8 @@ private:
     void drawText(const Stage& stage, const Item& item, float pixelsPerUnit);
     void drawParticles(const Stage& stage, const Item& item, float pixelsPerUnit);
     const Sprite* sprite(const std::string& asset, float pixelsWanted);
-    void noteScene(const Stage& stage);
+    bool noteScene(const Stage& stage);  // true when the scene changed
+    void prefetch(const Stage& stage);
     SDL_Texture* softDot();
     _TTF_Font* font(int pixels);
     void reportOnce(const std::string& line);

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -61,7 +62,6 @@ std::filesystem::path UsableCacheDir(std::filesystem::path dir, Logger& log) {
 }
 
 struct TextureCache::Entry {
-    enum class Opacity { Unknown, Opaque, Clear };
     std::string asset;
     std::filesystem::path file;
     Vec2 size;
@@ -175,68 +175,139 @@ TextureCache::Entry* TextureCache::entry(std::string_view asset) {
     return &e;
 }
 
+// Whether the picture covers its whole box, from a small try: a background then gets
+// exactly the pixels it is drawn at instead of the next raster step.
+TextureCache::Opacity TextureCache::probe(const Entry& e) {
+    const float longest = std::max(e.size.x, e.size.y);
+    const int w = std::max(3, int(std::lround(kProbeSide * e.size.x / longest)));
+    const int h = std::max(3, int(std::lround(kProbeSide * e.size.y / longest)));
+    std::string error;
+    SDL_Surface* s = rasteriseSvg(e.file, w, h, &error);
+    const bool opaque = s && everyPixelOpaque(s);
+    if (s) SDL_FreeSurface(s);
+    return opaque ? Opacity::Opaque : Opacity::Clear;
+}
+
+// The side a picture's texture needs for `pixels`, given whether it covers its box.
+// One size per picture, the largest asked for. An opaque one first gets exactly its drawn
+// size; should it grow after that (a zoom), it goes up by raster steps.
+int TextureCache::sideFor(const Entry& e, Opacity opacity, float pixels, bool& exact) {
+    exact = opacity == Opacity::Opaque && !e.tex.texture;
+    return exact ? std::clamp(int(std::lround(pixels)), 1, kMaxSide) : sizeBucket(pixels);
+}
+
+bool TextureCache::needs(Entry& e, float pixels, int& side, bool& exact) {
+    if (e.opacity == Opacity::Unknown) e.opacity = probe(e);
+    side = sideFor(e, e.opacity, pixels, exact);
+    const int drawn = std::clamp(int(std::lround(pixels)), 1, kMaxSide);
+    return !(e.tex.texture && e.side >= std::min(side, drawn));
+}
+
 const CachedTexture* TextureCache::use(Entry* e, float pixels) {
-    if (!e) return nullptr;
+    if (!e || e->failed) return nullptr;
     e->lastDrawn = frame_;
     if (e->tex.texture && pixels == e->lastPixels) return &e->tex;
     e->lastPixels = pixels;
-    if (e->opacity == Entry::Opacity::Unknown) {
-        // A small try tells whether the picture covers its whole box: a background
-        // then gets exactly the pixels it is drawn at instead of the next raster step.
-        std::string error;
-        const float longest = std::max(e->size.x, e->size.y);
-        const int w = std::max(3, int(std::lround(kProbeSide * e->size.x / longest)));
-        const int h = std::max(3, int(std::lround(kProbeSide * e->size.y / longest)));
-        if (SDL_Surface* probe = rasteriseSvg(e->file, w, h, &error)) {
-            e->opacity = everyPixelOpaque(probe) ? Entry::Opacity::Opaque : Entry::Opacity::Clear;
-            SDL_FreeSurface(probe);
-        } else {
-            e->opacity = Entry::Opacity::Clear;
-        }
-    }
-    // One size per picture, the largest asked for. An opaque one first gets exactly its
-    // drawn size; should it grow after that (a zoom), it goes up by raster steps.
-    const bool exact = e->opacity == Entry::Opacity::Opaque && !e->tex.texture;
-    const int drawn = std::clamp(int(std::lround(pixels)), 1, kMaxSide);
-    const int want = exact ? drawn : sizeBucket(pixels);
-    if (e->tex.texture && e->side >= std::min(want, drawn)) return &e->tex;
-    make(*e, want, exact);
+    int side = 0;
+    bool exact = false;
+    if (needs(*e, pixels, side, exact)) make(*e, side, exact, fetch(*e, side));
     return e->tex.texture ? &e->tex : nullptr;
 }
 
-SDL_Surface* TextureCache::load(Entry& e, int w, int h) {
-    std::filesystem::path cached;
-    if (!cacheDir_.empty()) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%016llx_%dx%d.png", (unsigned long long)e.hash, w, h);
-        cached = cacheDir_ / name;
-        std::error_code ec;
-        if (std::filesystem::exists(cached, ec)) {
-            if (SDL_Surface* s = asRgba(IMG_Load(cached.string().c_str()))) {
-                ++stats_.diskCacheHits;
-                return s;
-            }
+void TextureCache::want(Entry* e, float pixels) {
+    if (!e || e->failed) return;
+    // A picture seen for the first time is tried and sized on the helper threads.
+    int side = 0;
+    bool exact = false;
+    if (e->opacity != Opacity::Unknown && !needs(*e, pixels, side, exact)) return;
+    for (Wanted& w : wanted_)
+        if (w.entry == e) {
+            w.pixels = std::max(w.pixels, pixels);
+            return;
         }
-    }
-    std::string error;
-    const auto began = std::chrono::steady_clock::now();
-    SDL_Surface* s = rasteriseSvg(e.file, w, h, &error);
-    if (!s) {
-        if (reported_.insert(e.asset).second) log_.error("render: " + error);
-        return nullptr;
-    }
-    ++stats_.rasterised;
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-    if (writer_ && ms >= limits_.diskAboveMs) writer_->add(cached, s);
-    return s;
+    wanted_.push_back({e, pixels});
 }
 
-bool TextureCache::make(Entry& e, int side, bool exact) {
+// The pictures a new scene shows at once are tried, rasterised or read back side by
+// side, one thread per core; only the textures are made on this thread, as the renderer
+// wants.
+void TextureCache::makeWanted() {
+    if (wanted_.empty()) return;
+    struct Job {
+        Opacity opacity;
+        int side = 0;
+        bool exact = false;
+        Fetched got;
+    };
+    std::vector<Job> jobs(wanted_.size());
+    for (size_t i = 0; i < jobs.size(); ++i) jobs[i].opacity = wanted_[i].entry->opacity;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < jobs.size();) {
+            const Entry& e = *wanted_[i].entry;
+            Job& j = jobs[i];
+            if (j.opacity == Opacity::Unknown) j.opacity = probe(e);
+            j.side = sideFor(e, j.opacity, wanted_[i].pixels, j.exact);
+            j.got = fetch(e, j.side);
+        }
+    };
+    const size_t helpers =
+        std::min<size_t>(jobs.size(), std::max(2u, std::thread::hardware_concurrency())) - 1;
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        Entry& e = *wanted_[i].entry;
+        e.opacity = jobs[i].opacity;
+        e.lastPixels = -1;
+        make(e, jobs[i].side, jobs[i].exact, std::move(jobs[i].got));
+    }
+    wanted_.clear();
+}
+
+// Touches nothing shared, so pictures can be fetched on several threads at once.
+TextureCache::Fetched TextureCache::fetch(const Entry& e, int side) const {
     const float longest = std::max(e.size.x, e.size.y);
-    const int w = std::max(1, int(std::lround(side * e.size.x / longest)));
-    const int h = std::max(1, int(std::lround(side * e.size.y / longest)));
-    SDL_Surface* s = load(e, w, h);
+    Fetched f;
+    f.w = std::max(1, int(std::lround(side * e.size.x / longest)));
+    f.h = std::max(1, int(std::lround(side * e.size.y / longest)));
+    if (!cacheDir_.empty()) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%016llx_%dx%d.png", (unsigned long long)e.hash, f.w, f.h);
+        f.cached = cacheDir_ / name;
+        std::error_code ec;
+        if (std::filesystem::exists(f.cached, ec) &&
+            (f.surface = asRgba(IMG_Load(f.cached.string().c_str())))) {
+            f.fromDisk = true;
+            return f;
+        }
+    }
+    const auto began = std::chrono::steady_clock::now();
+    f.surface = rasteriseSvg(e.file, f.w, f.h, &f.error);
+    f.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    return f;
+}
+
+// The counting, the report of a failure and the disk copy of a fetched picture.
+SDL_Surface* TextureCache::accept(Entry& e, Fetched& f) {
+    if (!f.surface) {
+        if (reported_.insert(e.asset).second) log_.error("render: " + f.error);
+        return nullptr;
+    }
+    if (f.fromDisk) {
+        ++stats_.diskCacheHits;
+    } else {
+        ++stats_.rasterised;
+        if (writer_ && f.ms >= limits_.diskAboveMs) writer_->add(f.cached, f.surface);
+    }
+    return f.surface;
+}
+
+bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
+    (void)side;
+    const int w = fetched.w, h = fetched.h;
+    SDL_Surface* s = accept(e, fetched);
     if (!s) {
         if (!e.tex.texture) e.failed = true;
         return false;
@@ -248,7 +319,7 @@ bool TextureCache::make(Entry& e, int side, bool exact) {
         box = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, std::min(w, s->w), std::min(h, s->h), 32,
                                                  s->pitch, SDL_PIXELFORMAT_RGBA32);
     if (!box) box = s;
-    const bool opaque = e.opacity == Entry::Opacity::Opaque && everyPixelOpaque(box);
+    const bool opaque = e.opacity == Opacity::Opaque && everyPixelOpaque(box);
     // Made at the size it is drawn, an opaque picture (a background at rest) needs no
     // filtering, which is most of what a software renderer spends on it. The filter is
     // chosen as the texture is made: changing it later rebinds textures behind the

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "stage/assets.h"
 #include "stage/services.h"
@@ -61,6 +62,11 @@ public:
     const CachedTexture* use(Entry* e, float pixels);
     const CachedTexture* use(std::string_view asset, float pixels) { return use(entry(asset), pixels); }
 
+    // Before a frame that shows a new scene: the pictures it will draw at once, then
+    // made all together on every core.
+    void want(Entry* e, float pixels);
+    void makeWanted();
+
     void beginFrame() { ++frame_; }
     // A new scene: pictures outside `used` give their textures back.
     void keepOnly(const std::set<std::string, std::less<>>& used);
@@ -69,8 +75,25 @@ public:
 
 private:
     class Writer;
-    bool make(Entry& e, int side, bool exact);
-    SDL_Surface* load(Entry& e, int w, int h);
+    struct Fetched {
+        SDL_Surface* surface = nullptr;
+        int w = 0, h = 0;
+        bool fromDisk = false;
+        double ms = 0;  // rasterising took
+        std::string error;
+        std::filesystem::path cached;
+    };
+    enum class Opacity { Unknown, Opaque, Clear };
+    struct Wanted {
+        Entry* entry;
+        float pixels;
+    };
+    static Opacity probe(const Entry& e);
+    static int sideFor(const Entry& e, Opacity opacity, float pixels, bool& exact);
+    bool needs(Entry& e, float pixels, int& side, bool& exact);
+    Fetched fetch(const Entry& e, int side) const;
+    SDL_Surface* accept(Entry& e, Fetched& f);
+    bool make(Entry& e, int side, bool exact, Fetched fetched);
     void release(Entry& e);
     void keepInBudget(const Entry& keep);
 
@@ -83,6 +106,7 @@ private:
     std::map<std::string, Entry, std::less<>> entries_;
     std::set<std::string, std::less<>> reported_;
     std::unique_ptr<Writer> writer_;
+    std::vector<Wanted> wanted_;
     uint64_t frame_ = 0;
     size_t count_ = 0;
     uint64_t bytes_ = 0;

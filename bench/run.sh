@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# ./dev bench: every figure of docs/performance.md, each beside its goal and, where there
+# is one, beside SDL's own testsprite2 measured in the same run. Windows open on a virtual
+# X display of their own (Xvfb, 1280x720 game windows) unless BENCH_DISPLAY names one.
+# BENCH_QUICK=1 measures a few scenes instead of all of them.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+GAME=build/sweetlab
+PEER_DIR=/usr/libexec/installed-tests/SDL2
+PEER=$PEER_DIR/testsprite2
+REPLAY=tests/replays/flow_play_through.replay
+TICK=$(getconf CLK_TCK)
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"; [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null' EXIT
+
+if [ -n "${BENCH_DISPLAY:-}" ]; then
+  export DISPLAY=$BENCH_DISPLAY
+else
+  for n in $(seq 90 99); do [ -e /tmp/.X11-unix/X$n ] || { DISPLAY_NUM=$n; break; }; done
+  Xvfb :$DISPLAY_NUM -screen 0 1920x1080x24 >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=:$DISPLAY_NUM
+  sleep 1
+fi
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+say() { printf '%-44s %s\n' "$1" "$2"; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+
+# CPU of a run, as % of one core, between WARM and WARM+SPAN seconds of real time.
+window_cpu() {
+  local warm=$1 span=$2; shift 2
+  "$GAME" --wall-seconds $((warm + span + 1)) "$@" >/dev/null 2>&1 &
+  local pid=$!
+  sleep "$warm"; local a; a=$(cpu_ticks $pid)
+  sleep "$span"; local b; b=$(cpu_ticks $pid)
+  wait $pid 2>/dev/null
+  echo $(( (b - a) * 100 / (span * TICK) ))
+}
+
+echo "== sprites: frames per second, 100 moving sprites, 1280x720 window"
+ours=$("$GAME" --bench sprites 100 2>/dev/null | sed -n 's/.* = \([0-9.]*\) fps.*/\1/p')
+# Stopped as a window close would, it prints its average over the whole run last.
+peer=$(cd "$PEER_DIR" && timeout -s INT 10 "$PEER" --geometry 1280x720 100 2>&1 | sed -n 's/.*INFO: \([0-9.]*\) frames per second.*/\1/p' | tail -1)
+say "sweetlab / testsprite2" "$ours / ${peer:-?} fps (goal: at least the peer's)"
+
+echo "== a window where the child touches nothing: % of one core"
+D=$WORK/idle; mkdir -p "$D"
+"$GAME" --headless --seconds 0.1 --data-dir "$D" >/dev/null 2>&1  # settings in place
+mapfile -t SCENES < <(sed -n 's/^  - \([A-Za-z0-9_]*\).*/\1/p' content/build.yaml)
+[ -n "${BENCH_QUICK:-}" ] && SCENES=(Scene1 selection jelly eatjelly)
+worst=0
+for s in "${SCENES[@]}"; do
+  [ "$s" = splash ] && continue  # it moves on to the menu by itself
+  c=$(window_cpu 7 5 --data-dir "$D" --scene "$s")
+  say "  $s (ambient motion only)" "$c % (goal: 20 %)"
+  [ "$c" -gt "$worst" ] && worst=$c
+done
+say "  worst scene" "$worst % (goal: 20 %)"
+c=$(window_cpu 3 5 --content tests/fixtures/app --fixtures --data-dir "$D" --scene second)
+say "  a scene with nothing moving" "$c % (goal: 1 %)"
+c=$(window_cpu 4 5 --data-dir "$D" --scene Scene1 --hide-after 2)
+say "  the menu, window hidden" "$c % (goal: ~0 %, music paused)"
+
+echo "== memory: peak resident set, windowed"
+D=$WORK/mem; mkdir -p "$D"
+/usr/bin/time -o "$WORK/ours.rss" -f '%M' "$GAME" --data-dir "$D" --seconds 50 --replay "$REPLAY" \
+  --dump 12:$D/a.json --dump 24:$D/b.json --dump 36:$D/c.json --dump 44:$D/d.json >/dev/null 2>&1
+(cd "$PEER_DIR" && /usr/bin/time -o "$WORK/peer.rss" -f '%M' timeout -s INT 8 "$PEER" --geometry 1280x720 0 >/dev/null 2>&1)
+ours=$(tail -1 "$WORK/ours.rss"); peer=$(tail -1 "$WORK/peer.rss")
+say "play-through / testsprite2 bare window" "$((ours / 1024)) / $((peer / 1024)) MiB (goal: peer + 30 = $((peer / 1024 + 30)) MiB)"
+tex=$(cat "$D"/*.json 2>/dev/null | grep -o '"textures":{"count":[0-9]*,"bytes":[0-9]*}' | sed 's/.*"bytes":\([0-9]*\)}/\1/' | sort -n | tail -1)
+say "live textures, most seen in the dumps" "$(( ${tex:-0} / 1048576 )) MiB (goal: 32 MiB)"
+
+echo "== headless play-through: game seconds per real second, start to exit"
+best() { sort -n | head -1; }
+for where in /dev/shm "$WORK"; do
+  D=$(mktemp -d -p "$where")
+  wall=$(for i in 1 2 3 4 5; do
+    t0=$(date +%s%N); "$GAME" --headless --seconds 50 --replay "$REPLAY" --data-dir "$D" >/dev/null 2>&1
+    echo $(( ($(date +%s%N) - t0) / 1000 )); done | best)
+  rm -rf "$D"
+  say "  settings on $where" "$((50 * 1000000 / wall))x real time, $((wall / 1000)) ms for 50 s (goal: 1000x)"
+done
+D=$(mktemp -d)
+t0=$(date +%s%N); "$GAME" --headless --seconds 0.02 --data-dir "$D" >/dev/null 2>&1; t1=$(date +%s%N)
+say "  start to exit of a bare run" "$(( (t1 - t0) / 1000000 )) ms"
+rm -rf "$D"
+
+echo "== heap allocations per warm frame, every scene of the build list"
+if SDL_VIDEODRIVER=offscreen build/tests/scenes_warm_frames_sdl_test >"$WORK/heap.txt" 2>&1; then
+  say "  every scene" "0 (goal: 0)"
+else
+  grep "allocations in" "$WORK/heap.txt" | sed 's/^/  /'
+fi
+
+echo "== scene switches: the frame that loads a scene, drawn (goal: 50 ms)"
+D=$(mktemp -d)
+"$GAME" --bench switches --data-dir "$D" 2>/dev/null | grep ': slowest' | sed 's/^bench switches /  /'
+rm -rf "$D"
+
+echo "== start-up: first frame"
+D=$WORK/start; mkdir -p "$D"
+"$GAME" --headless --seconds 0.1 --data-dir "$D" >/dev/null 2>&1
+h=$("$GAME" --headless --seconds 0.1 --data-dir "$D" 2>&1 | sed -n 's/.*first frame after \([0-9]*\) ms/\1/p')
+w=$("$GAME" --wall-seconds 1 --data-dir "$D" 2>&1 | sed -n 's/.*first frame after \([0-9]*\) ms/\1/p')
+say "  headless / windowed, warm cache" "$h / $w ms"
