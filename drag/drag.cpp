@@ -118,6 +118,12 @@ void Drag::mixerStep(const DragRule& rule, stage::Vec3 p) {
         MoveTo(m, {0.2516535f, 2.846295f, 0}, 0.5f);
         MoveXTo(m, 10, 0.5f).delay(1.5f);
         PlayGroup("10");
+        // Stirred: the whisk leaves the finger for good, as a full mould's pipe does, so a
+        // child still holding it cannot drag it against its way out. No release will come
+        // to stop the bubbles and the stir, so they stop here.
+        StopParticles("bul");
+        StopSound("bls");
+        RemoveDrag(object());
         return;
     }
     if (!IsSoundPlaying("bls")) PlaySound("bls");

@@ -1,8 +1,10 @@
 // This frame's input, from the one the backend or a replay gave and the one before:
-// the pointer's and the back key's edges, the back key's auto-repeat, and which scene
-// saw the back key go down. A press and its release are one action, so a scene is told
-// of a release only when it saw the press: a back press that loads the menu does not
-// also act there.
+// the pointer's and the back key's edges, the back key's auto-repeat, and who took the
+// back key's press. A press and its release are one action and belong to whoever took
+// the press: a scene is told of a release only when it saw the press (a back press that
+// loads the menu does not also act there), and a press taken by an overlay (the gate, a
+// full-screen advert) never reaches the scene under it, not even once the overlay has
+// gone while the key is still down.
 #include <algorithm>
 
 #include "stage/stage.h"
@@ -12,21 +14,29 @@ namespace stage {
 void Stage::readInput(double dt) {
     const InputFrame& in = nextInput_;
     const bool backPressed = in.backDown && !lastInput_.backDown;
-    input_.backHeld = in.backDown;
-    input_.backReleased = lastInput_.backDown && !in.backDown && backPressScene_ == sceneSerial_;
-    input_.backStep = false;
+    const bool backReleased = lastInput_.backDown && !in.backDown;
+    bool backStep = false;
     if (backPressed) {
         backPressScene_ = sceneSerial_;
+        backToOverlay_ = sceneHeld();
         backHeldFor_ = 0;
         nextBackRepeat_ = kBackRepeatDelay;
-        input_.backStep = true;
+        backStep = true;
     } else if (in.backDown) {
         backHeldFor_ += dt;
         if (backHeldFor_ + 1e-9 >= nextBackRepeat_) {
-            input_.backStep = true;
+            backStep = true;
             nextBackRepeat_ += kBackRepeatInterval;
         }
     }
+    // The overlays run first and see only their own press; the scene's share waits for
+    // giveBackKeyToScene, once the overlays have let the scene run this frame.
+    input_.backHeld = in.backDown && backToOverlay_;
+    input_.backReleased = backReleased && backToOverlay_;
+    input_.backStep = backStep && backToOverlay_;
+    sceneBack_.backHeld = in.backDown && !backToOverlay_;
+    sceneBack_.backReleased = backReleased && !backToOverlay_ && backPressScene_ == sceneSerial_;
+    sceneBack_.backStep = backStep && !backToOverlay_;
 
     // The pointer needs no such check: a press belongs to the object under it, and the
     // scene's objects go with the scene.
@@ -43,6 +53,12 @@ void Stage::readInput(double dt) {
                    : in.pointerDown         ? (moved ? Phase::Moved : Phase::Stationary)
                                             : Phase::None;
     lastInput_ = in;
+}
+
+void Stage::giveBackKeyToScene() {
+    input_.backHeld = sceneBack_.backHeld;
+    input_.backReleased = sceneBack_.backReleased;
+    input_.backStep = sceneBack_.backStep;
 }
 
 }  // namespace stage

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <set>
@@ -130,7 +131,7 @@ std::string oneLine(std::string text) {
     return text;
 }
 
-enum class OpenFault { None, Damaged, Unusable, ReadOnly, Busy };
+enum class OpenFault { None, Damaged, ReadOnly, Busy };
 
 struct Opened {
     sqlite3* db = nullptr;
@@ -197,7 +198,17 @@ int openForReading(const fs::path& file, sqlite3** db) {
         return rc;
     sqlite3_close_v2(*db);
     *db = nullptr;
-    const std::string uri = "file:" + file.string() + "?immutable=1";
+    std::string uri = "file:";
+    for (char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            uri += hex;
+        } else {
+            uri += c;
+        }
+    }
+    uri += "?immutable=1";
     return sqlite3_open_v2(uri.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
 }
 

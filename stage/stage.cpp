@@ -115,6 +115,7 @@ void Stage::step(double dt) {
         endOfFrame();
         return;
     }
+    giveBackKeyToScene();
     runStarts();
     dispatchInput();
     runUpdates();

@@ -249,6 +249,7 @@ private:
     void wake(Object& o);                  // Awake + OnEnable of every script, children too
     void propagateActive(ObjectId id, bool wasActive);
     void readInput(double dt);  // stage/input.cpp
+    void giveBackKeyToScene();  // after the overlays: the scene's share of the back key
     void runStarts();
     void dispatchInput();
     void runUpdates();
@@ -285,6 +286,8 @@ private:
     InputState input_;
     double backHeldFor_ = 0, nextBackRepeat_ = 0;
     uint64_t backPressScene_ = 0;  // the scene load that saw the back key go down
+    bool backToOverlay_ = false;   // an overlay held the scene when the back key went down
+    InputState sceneBack_;         // the scene's share of the back key, for after the overlays
     ObjectId pressed_, buttonDown_;
     std::unique_ptr<ScrollFinger> scrollFinger_;
     Rng random_;

@@ -265,17 +265,50 @@ TEST_F(MixerTest, DoneMixtureSendsTheMixerAwayAndPlaysTheGroupWhileHeld) {
     EXPECT_FALSE(sounding("bls"));
     EXPECT_FALSE(obj("mixer2")->animator->on);
     EXPECT_FALSE(obj("mixl")->frames->playing);
-    const double firstDone = stage().time();
+    EXPECT_FALSE(particles("bul"));
+    const double chime = obj("mg")->sound->startAt;
     runner().runFor(0.2);
     EXPECT_FALSE(sounding("bls")) << "no more stirring once done";
     EXPECT_EQ(spriteOf("mixl"), "mix5");
-    // Every further step runs the done branch again, so the chime keeps being put off.
-    EXPECT_GT(obj("mg")->sound->startAt, firstDone + 0.45);
+    // Done once: the controller is gone, so the chime is not put off by further steps.
+    EXPECT_EQ(drag("mixer2"), nullptr);
+    EXPECT_EQ(obj("mg")->sound->startAt, chime);
+    EXPECT_EQ(testing_support::CountNoted("played done"), 1u);
 
     runner().release();
     runner().step();
     runner().runFor(2.5);
     ExpectNear(at("mixer2"), {10, 2.846295f, 0});
+}
+
+// A child who keeps holding the whisk once the mixture is done does not keep it: it
+// rises out of the bowl and flies off along its own way, whatever the finger does, and
+// letting go later does not bring it back.
+TEST_F(MixerTest, HeldOnPastDoneTheMixerLeavesTheFinger) {
+    grab();
+    runner().runFor(2.1);
+    runner().step();  // done
+    ASSERT_TRUE(testing_support::Noted("played done"));
+    struct Check {
+        double after;  // seconds held on past done
+        Vec3 want;
+    };
+    const Check checks[] = {{0.6, {0.2516535f, 2.846295f, 0}}, {2.1, {10, 2.846295f, 0}}};
+    double held = 0;
+    int frame = 0;
+    for (const Check& c : checks) {
+        for (; held < c.after - 1e-9; held += 1.0 / 60, ++frame) {  // stirring on, as a child would
+            runner().move({-1.5f + 3 * float(frame % 2), 1.4f, 0});
+            runner().step();
+        }
+        SCOPED_TRACE(c.after);
+        ExpectNear(at("mixer2"), c.want);
+    }
+    EXPECT_EQ(testing_support::CountNoted("played done"), 1u);
+    runner().release();
+    runner().runFor(0.5);
+    ExpectNear(at("mixer2"), {10, 2.846295f, 0});
+    EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
 // ---- pipe ----------------------------------------------------------------------

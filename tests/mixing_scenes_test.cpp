@@ -231,34 +231,40 @@ TEST(MixingScene, BackKeyDuringAPourLeavesForTheMainMenu) {
 
 // A child's play on the real content: every ingredient in, then the mixer stirred back
 // and forth until the mixture shows its done picture; group "10" leads to the finish.
+// A child who keeps holding on and stirring the air does not hold the whisk back.
 TEST(MixingScene, StirringUntilDoneFinishesIntoTheMoulding) {
-    for (const Sweet& s : kSweets) {
-        SCOPED_TRACE(s.scene);
-        Mixing m(s);
-        m.pourAll();
-        auto& r = m.run.runner();
-        const stage::Vec3 start = r.position(s.mixer);
-        r.press(start);
-        r.step();
-        bool done = false;
-        for (int i = 0; i < 600 && !done; ++i) {  // back and forth over the bowl
-            r.move({start.x - 2.5f * float(std::abs(std::sin(i * 0.05))), start.y, 0});
+    for (const Sweet& s : kSweets)
+        for (const bool holdOn : {false, true}) {
+            SCOPED_TRACE(std::string(s.scene) + (holdOn ? ", held on" : ", let go"));
+            Mixing m(s);
+            m.pourAll();
+            auto& r = m.run.runner();
+            const stage::Vec3 start = r.position(s.mixer);
+            r.press(start);
             r.step();
-            done = m.obj("mixl")->sprite->sprite == s.doneSprite;
+            bool done = false;
+            for (int i = 0; i < 600 && !done; ++i) {  // back and forth over the bowl
+                r.move({start.x - 2.5f * float(std::abs(std::sin(i * 0.05))), start.y, 0});
+                r.step();
+                done = m.obj("mixl")->sprite->sprite == s.doneSprite;
+            }
+            ASSERT_TRUE(done);
+            EXPECT_NEAR(m.obj("wl")->localScale.x + m.obj("sl")->localScale.x + m.obj("syl")->localScale.x, 0,
+                        1e-3);
+            r.step();  // the step that sees it done
+            if (!holdOn) r.release();
+            r.step();
+            EXPECT_FALSE(m.obj("bul")->particles->playing);
+            EXPECT_FALSE(stage::Ops(&m.run.stage()).IsSoundPlaying("bls"));
+            for (int i = 0; i < 54; ++i) {  // 0.9 s: group "10" plays out and calls `next`
+                if (holdOn) r.move({start.x - 2.5f * float(i % 2), start.y, 0});
+                r.step();
+            }
+            EXPECT_TRUE(m.obj("star")->particles->playing);
+            EXPECT_NEAR(r.position(s.mixer).y, 2.846295f, 1e-3) << "lifted out of the bowl";
+            r.runFor(1.2);
+            EXPECT_EQ(m.run.scene(), s.moulding);
         }
-        ASSERT_TRUE(done);
-        EXPECT_NEAR(m.obj("wl")->localScale.x + m.obj("sl")->localScale.x + m.obj("syl")->localScale.x, 0, 1e-3);
-        r.step();  // the step that sees it done
-        r.release();
-        r.step();
-        EXPECT_FALSE(m.obj("bul")->particles->playing);
-        EXPECT_FALSE(stage::Ops(&m.run.stage()).IsSoundPlaying("bls"));
-        r.runFor(0.9);  // group "10" plays out and calls `next`
-        EXPECT_TRUE(m.obj("star")->particles->playing);
-        EXPECT_NEAR(r.position(s.mixer).y, 2.846295f, 1e-3) << "lifted out of the bowl";
-        r.runFor(1.2);
-        EXPECT_EQ(m.run.scene(), s.moulding);
-    }
 }
 
 // A whisk caught while it drops in is not taken: it lands where it was going and its

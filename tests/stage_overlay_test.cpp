@@ -35,6 +35,15 @@ public:
     static void Describe(ScriptClass<Ticker>& c) { c.op("late", &Ticker::late); }
 };
 
+// The scene's share of the back key: each step back and each release it is told of.
+class BackProbe : public Script {
+public:
+    void Update() override {
+        if (BackKeyStep()) Note("back step");
+        if (BackKeyReleased()) Note("back released");
+    }
+};
+
 class Overlays : public ::testing::Test {
 public:  // the rule tables below reach in
     // The app's arrangement: the stand-ins behind the guard. Without a guard when asked.
@@ -46,7 +55,10 @@ public:  // the rule tables below reach in
         policy = std::make_unique<AdPolicy>(*house, limits);
         Runner::Options o;
         o.ads = guarded ? static_cast<AdServices*>(policy.get()) : house.get();
-        o.registerScripts = [](ScriptRegistry& r) { r.add<Ticker>("Ticker"); };
+        o.registerScripts = [](ScriptRegistry& r) {
+            r.add<Ticker>("Ticker");
+            r.add<BackProbe>("BackProbe");
+        };
         runner = std::make_unique<Runner>(std::move(o));
         house->attach(runner->stage());
         if (guarded) policy->attach(runner->stage());
@@ -57,6 +69,9 @@ public:  // the rule tables below reach in
         Def ticker("ticker");
         ticker.script("Ticker");
         play.objects.push_back(ticker);
+        Def back("back");
+        back.script("BackProbe");
+        play.objects.push_back(back);
         Def tune("tune");
         SoundSource sound;
         sound.clip = "tune";
@@ -381,6 +396,72 @@ TEST_F(Overlays, TheGateOpensNothingUnlessAGrownUpAnswers) {
         } else {
             EXPECT_TRUE(shown(ParentalGate::kRoot)) << "still waiting for an answer";
         }
+    }
+}
+
+// A back press taken by the gate or a full-screen advert is theirs, press and release:
+// the scene under it gets no step and no release, also when the overlay goes while the
+// key is still down and the key's repeat would have walked the scene back.
+TEST_F(Overlays, ABackPressTakenByAnOverlayNeverReachesTheScene) {
+    auto back = [](Overlays& t, bool down, int frames) {
+        t.runner->holdBack(down);
+        t.runner->steps(frames);
+    };
+    struct Row {
+        const char* what;
+        std::function<void(Overlays&)> open, keys;
+        const char* root;
+    };
+    const Row kRows[] = {
+        {"the gate closed by the key",
+         [](Overlays& t) { Ops(&t.stage()).OpenUrl("https://example.org/store"); },
+         [&](Overlays& t) {
+             back(t, true, 1);
+             back(t, false, 1);
+         },
+         ParentalGate::kRoot},
+        {"the gate closed by its button under a held key",
+         [](Overlays& t) { Ops(&t.stage()).OpenUrl("https://example.org/store"); },
+         [&](Overlays& t) {
+             back(t, true, 1);
+             t.tapPath("ParentalGate/gateClose");
+             back(t, true, 40);  // past the key's repeat delay
+             back(t, false, 1);
+         },
+         ParentalGate::kRoot},
+        {"an advert pressed before it can close, closed by the release",
+         [](Overlays& t) { t.ads().interstitialNetwork().ShowInterstitialAt("Static"); },
+         [&](Overlays& t) {
+             back(t, true, 1);
+             t.runner->runFor(t.house->times().closeAfter + 0.1);
+             back(t, false, 1);
+         },
+         "AdInterstitial"},
+        {"a video that ends under a held key",
+         [](Overlays& t) { t.ads().videoNetwork().ShowVideo("rewardedVideo", [](ShowResult) {}); },
+         [&](Overlays& t) {
+             back(t, true, 1);
+             t.runner->runFor(t.house->times().video + 0.7);
+             back(t, false, 1);
+         },
+         "AdVideo"},
+    };
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.what);
+        make(AdsMode::Fill, NoClock());
+        startPlay();
+        r.open(*this);
+        runner->step();
+        ASSERT_TRUE(shown(r.root));
+        r.keys(*this);
+        runner->steps(2);
+        EXPECT_FALSE(shown(r.root));
+        EXPECT_FALSE(testing_support::Noted("back step"));
+        EXPECT_FALSE(testing_support::Noted("back released"));
+        back(*this, true, 1);  // the scene's own press is the scene's again
+        back(*this, false, 1);
+        EXPECT_EQ(testing_support::CountNoted("back step"), 1u);
+        EXPECT_EQ(testing_support::CountNoted("back released"), 1u);
     }
 }
 

@@ -413,11 +413,14 @@ TEST(SqliteSettings, ReadOnlyStoreIsReadAndSaysChangesWillNotBeKept) {
     const struct {
         const char* what;
         mode_t folder, file;
-    } cases[] = {{"read-only folder", 0555, 0666}, {"read-only file", 0777, 0444}};
+        const char* name;
+    } cases[] = {{"read-only folder", 0555, 0666, "data"},
+                 {"read-only file", 0777, 0444, "data"},
+                 {"read-only folder named like an address", 0555, 0666, "da#t?a%41"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir("settings");
-        const fs::path data = dir.path() / "data";
+        const fs::path data = dir.path() / c.name;
         {
             Logger log;
             auto store = SqliteSettings::open(data, log);
