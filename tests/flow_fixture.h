@@ -15,6 +15,7 @@
 #include "stage/ops.h"
 #include "stage/runner.h"
 #include "stage/stage.h"
+#include "support/support.h"
 
 namespace flow_test {
 
@@ -121,12 +122,7 @@ public:
     }
     float probeTurn(const std::string& group) { return object("probe" + group)->localRotation.z; }
     bool logged(std::string_view fragment) { return runner_->log().contains(fragment); }
-    std::vector<std::string> errors() {
-        std::vector<std::string> out;
-        for (const auto& l : runner_->log().lines())
-            if (l.level == stage::Logger::Level::Error) out.push_back(l.text);
-        return out;
-    }
+    std::vector<std::string> errors() { return testing_support::ErrorLines(runner_->log()); }
     // Errors about what the flow puts in a stage scene. The stages' own play lands scene
     // by scene, and until its content does, its scripts miss their objects: not ours.
     std::vector<std::string> flowErrors() {
