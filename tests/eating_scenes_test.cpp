@@ -1,5 +1,6 @@
 // The three eating scenes on their real content: the picked pictures on the sweet, the
 // ways on, and the bite script's area, marks, cheer and subscriber lists.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -194,8 +195,17 @@ TEST(BiteScript, TheEighthBiteCheersAndTheNinthAgain) {
     EXPECT_EQ(e.run.object("wayOn/home")->localScale.x, homeScale);
     EXPECT_FALSE(e.ops().IsParticlesPlaying("co"));
 
+    const float mealScale = e.run.object("meal")->localScale.x;
     e.bite(0.5f, 2);
-    e.run.runner().runFor(1);
+    float smallest = mealScale, largest = mealScale;  // the wobble keeps the sweet its size
+    for (int f = 0; f < 60; ++f) {
+        e.run.runner().step();
+        smallest = std::min(smallest, e.run.object("meal")->localScale.x);
+        largest = std::max(largest, e.run.object("meal")->localScale.x);
+    }
+    EXPECT_GT(smallest, 0.85f * mealScale);
+    EXPECT_GT(largest, mealScale) << "the sweet wobbles";
+    EXPECT_LT(largest, 1.2f * mealScale);
     EXPECT_EQ(e.run.object("setting/crumbs")->localScale.x, 1.0f);
     EXPECT_EQ(e.run.object("wayOn/home")->localScale.x, 1.0f) << "the ways on come forward";
     EXPECT_GT(e.run.object("meal/eye")->localScale.x, 1.0f) << "the face cheers";

@@ -77,6 +77,10 @@ public:
             SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
             SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
         }
+        // Mesa's software renderer splits each frame over every core; our frames are small,
+        // and handing them round cost a third of the CPU of a scene at rest. Two threads
+        // draw the sprite bench as fast. Only when the caller has not chosen.
+        SDL_setenv("LP_NUM_THREADS", "2", 0);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
         // Touches arrive as touches; mouse events made from them would press twice.

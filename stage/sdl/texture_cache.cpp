@@ -1,6 +1,9 @@
 #include "stage/sdl/texture_cache.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -251,8 +254,9 @@ void TextureCache::makeWanted() {
             j.got = fetch(e, j.side);
         }
     };
-    const size_t helpers =
-        std::min<size_t>(jobs.size(), std::max(2u, std::thread::hardware_concurrency())) - 1;
+    // A few cores are enough: every thread holds a picture's pixels while it works.
+    const size_t cores = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+    const size_t helpers = std::min<size_t>(jobs.size(), cores) - 1;
     std::vector<std::thread> threads;
     for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
     work();
@@ -264,6 +268,11 @@ void TextureCache::makeWanted() {
         make(e, jobs[i].side, jobs[i].exact, std::move(jobs[i].got));
     }
     wanted_.clear();
+#ifdef __GLIBC__
+    // The pixels of a whole scene were just let go: give the room back to the system
+    // rather than keep it for the next load.
+    malloc_trim(0);
+#endif
 }
 
 // Touches nothing shared, so pictures can be fetched on several threads at once.
