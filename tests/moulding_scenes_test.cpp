@@ -12,25 +12,18 @@ namespace {
 const game::MouldingRecipe* const kRecipes[] = {&game::kLollipopMoulding, &game::kJellyMoulding,
                                                 &game::kChocolateMoulding};
 
-class Moulding {
+class Moulding : public flow_test::ScenePlay {
 public:
     explicit Moulding(const game::MouldingRecipe& r) : recipe(r) {
         run.enter(r.scene);
         run.runner().runFor(1.5);  // the content has offered the pipe
     }
-    stage::Runner& runner() { return run.runner(); }
-    stage::Object* obj(std::string_view name) { return run.stage().object(run.stage().find(name)); }
-    stage::Ops ops() { return stage::Ops(&run.stage()); }
     bool hasDrag(std::string_view name) {
         const stage::Object* o = obj(name);
         if (!o) return false;
         for (const auto& s : o->scripts)
             if (s->className() == "Drag") return true;
         return false;
-    }
-    stage::Vec3 centre(std::string_view name) {
-        const stage::Rect b = run.stage().spriteBounds(run.stage().find(name));
-        return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2, 0};
     }
     // A finger on the bag, brought over the mould; the grab offset carries the tip there.
     void holdPipeOverMould() {
@@ -47,7 +40,6 @@ public:
         while (run.stage().time() < since + at - 1e-6) runner().step();
     }
 
-    GameRun run;
     const game::MouldingRecipe& recipe;
 };
 
