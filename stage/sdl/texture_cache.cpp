@@ -78,7 +78,8 @@ struct TextureCache::Entry {
 };
 
 // PNG files of rasterised pictures, written one after another on a thread of their own.
-// The pixels are copied over, so nothing of the renderer is touched there.
+// The writer is handed the picture's own pixels once its texture is made (nothing of the
+// renderer is touched there), and frees them when they are written.
 class TextureCache::Writer {
 public:
     Writer() : thread_([this] { run(); }) {}
@@ -91,15 +92,10 @@ public:
         wake_.notify_one();
         thread_.join();
     }
-    void add(std::filesystem::path file, const SDL_Surface* s) {
-        Job job{std::move(file), s->w, s->h, {}};
-        job.pixels.resize(size_t(s->w) * s->h * 4);
-        for (int y = 0; y < s->h; ++y)
-            std::memcpy(job.pixels.data() + size_t(y) * s->w * 4,
-                        static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch, size_t(s->w) * 4);
+    void add(std::filesystem::path file, SDL_Surface* s) {
         {
             std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
+            jobs_.push_back({std::move(file), s});
         }
         wake_.notify_one();
     }
@@ -107,8 +103,7 @@ public:
 private:
     struct Job {
         std::filesystem::path file;
-        int w, h;
-        std::vector<uint8_t> pixels;
+        SDL_Surface* surface = nullptr;
     };
     void run() {
         for (;;) {
@@ -125,14 +120,11 @@ private:
     }
     // Written aside and renamed, so a run killed mid-write leaves no half file.
     static void write(const Job& job) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(job.pixels.data()), job.w,
-                                                            job.h, 32, job.w * 4, SDL_PIXELFORMAT_RGBA32);
-        if (!s) return;
         auto part = job.file;
         part += ".part";
         std::error_code ec;
-        if (IMG_SavePNG(s, part.string().c_str()) == 0) std::filesystem::rename(part, job.file, ec);
-        SDL_FreeSurface(s);
+        if (IMG_SavePNG(job.surface, part.string().c_str()) == 0) std::filesystem::rename(part, job.file, ec);
+        SDL_FreeSurface(job.surface);
     }
 
     std::mutex mutex_;
@@ -310,7 +302,7 @@ SDL_Surface* TextureCache::accept(Entry& e, Fetched& f) {
         ++stats_.diskCacheHits;
     } else {
         ++stats_.rasterised;
-        if (writer_ && f.ms >= limits_.diskAboveMs) writer_->add(f.cached, f.surface);
+        f.toDisk = writer_ && f.ms >= limits_.diskAboveMs;
     }
     return f.surface;
 }
@@ -339,7 +331,8 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, box);
     if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (box != s) SDL_FreeSurface(box);
-    SDL_FreeSurface(s);
+    if (fetched.toDisk) writer_->add(std::move(fetched.cached), s);  // the writer frees it
+    else SDL_FreeSurface(s);
     if (!t) {
         if (reported_.insert(e.asset).second)
             log_.error("render: texture for \"" + e.asset + "\": " + SDL_GetError());
