@@ -119,6 +119,47 @@ TEST(EatingScene, TheWaysOn) {
     }
 }
 
+// The ways on are a finger wide from the start, and at every shape they keep clear of
+// each other and of the pause button: small, and again once eight bites bring them
+// forward and "replay" pulses at its largest.
+TEST(EatingScene, TheWaysOnAreFingerWideAndClearOfEachOtherAtEveryShape) {
+    const stage::Vec2 shapes[] = {{1024, 768}, {1280, 720}, {2520, 1080}};
+    const char* const buttons[] = {"pause", "wayOn/home", "wayOn/replay", "wayOn/rateus"};
+    for (const stage::Vec2 pixels : shapes) {
+        SCOPED_TRACE(std::to_string(int(pixels.x)) + "x" + std::to_string(int(pixels.y)));
+        GameRun run;
+        run.services().screen = pixels;
+        run.enter("eatjelly");
+        auto expectApart = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (size_t i = 0; i < std::size(buttons); ++i)
+                for (size_t j = i + 1; j < std::size(buttons); ++j) {
+                    const stage::Rect a = run.stage().spriteBounds(run.object(buttons[i])->id);
+                    const stage::Rect b = run.stage().spriteBounds(run.object(buttons[j])->id);
+                    EXPECT_TRUE(a.maxY < b.minY || b.maxY < a.minY || a.maxX < b.minX || b.maxX < a.minX)
+                        << buttons[i] << " touches " << buttons[j];
+                }
+        };
+        run.runner().runFor(1);
+        for (const char* b : {"wayOn/home", "wayOn/replay", "wayOn/rateus"}) {
+            const stage::Rect r = run.stage().spriteBounds(run.object(b)->id);
+            EXPECT_GE(r.maxX - r.minX, 1.2f) << b;
+        }
+        expectApart("small");
+        for (int i = 0; i < 8; ++i) run.runner().tap({-0.5f + 0.3f * i, 1, 0});
+        float pulse = 0;
+        for (int f = 0; f < 180; ++f) {
+            run.runner().step();
+            const stage::Rect r = run.stage().spriteBounds(run.object("wayOn/replay")->id);
+            if (r.maxX - r.minX > pulse) {
+                pulse = r.maxX - r.minX;
+                expectApart("forward");
+            }
+        }
+        EXPECT_GT(pulse, 1.4f) << "replay pulses";
+    }
+}
+
 // Presses beside each edge of the bite area, a thousandth of a unit in or out (a pixel
 // is a seventieth; the edge itself is below what a touch can tell): every press
 // crunches, only those inside leave a mark and count.
