@@ -137,6 +137,29 @@ TEST(MouldingScene, ThePlayFitsATabletAndTheStickWaitsOffEveryScreen) {
     }
 }
 
+// The filling sets inside its tray, and the bag waiting inside its rule's limits is not
+// yet over it: a touch does not start a pour, a short drag down does.
+TEST(MouldingScene, TheFillingSitsInItsMouldBelowTheWaitingBag) {
+    for (const game::MouldingRecipe* r : kRecipes) {
+        SCOPED_TRACE(r->scene);
+        Moulding m(*r);
+        const stage::Rect tray = m.run.stage().spriteBounds(m.run.stage().find("mould"));
+        const stage::Rect fill = m.run.stage().spriteBounds(m.run.stage().find("candy"));
+        EXPECT_TRUE(fill.minX >= tray.minX && fill.maxX <= tray.maxX && fill.minY >= tray.minY &&
+                    fill.maxY <= tray.maxY)
+            << "filling [" << fill.minX << ", " << fill.minY << ", " << fill.maxX << ", " << fill.maxY
+            << "] tray [" << tray.minX << ", " << tray.minY << ", " << tray.maxX << ", " << tray.maxY << "]";
+        const game::DragRule* rule = game::DragRuleFor(r->pipe);
+        ASSERT_NE(rule, nullptr);
+        const stage::Vec3 tip = m.runner().position(r->pipe);
+        EXPECT_FALSE(fill.containsStrict(tip.x, tip.y)) << "waiting at " << tip.x << ", " << tip.y;
+        if (rule->staysOutside) {
+            const game::DragLimits& l = *rule->limits;
+            EXPECT_TRUE(l.minX <= tip.x && tip.x <= l.maxX && l.minY <= tip.y && tip.y <= l.maxY);
+        }
+    }
+}
+
 // `comp` is the scene's own completion effect: stars now, the chime 0.7 s later.
 TEST(MouldingScene, CompSparklesAndChimesLater) {
     for (const game::MouldingRecipe* r : kRecipes) {
