@@ -6,44 +6,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 
-#include "flow/game.h"
-#include "stage/runner.h"
-#include "stage/sdl/backend.h"
+#include "drawn_game.h"
 
 namespace {
 
 using namespace stage;
 
 void PanelSwipeFrame(benchmark::State& state) {
-    const bool software = state.range(0) == 1;
-    if (software)
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-    else
-        unsetenv("SDL_RENDER_DRIVER");
-    game::ResetRunState();
-    Runner::Options o;
-    o.registerScripts = [](ScriptRegistry& r) { game::RegisterGameScripts(r); };
-    Runner runner(std::move(o));
-    runner.assets().scan(std::filesystem::path(SWEETLAB_SOURCE_DIR) / "assets",
-                         std::filesystem::path(SWEETLAB_BUILD_DIR) / "share/sweetlab/sounds");
-    runner.content().load(std::filesystem::path(SWEETLAB_SOURCE_DIR) / "content", runner.registry(),
-                          runner.assets());
-    sdl::BackendOptions options;
-    options.headless = true;
-    auto backend = sdl::Backend::create(options, runner.assets(), runner.log());
-    if (!backend) {
+    bench_support::DrawnGame game(state.range(0) == 1);
+    if (!game.backend) {
         state.SkipWithError("no backend");
         return;
     }
+    Runner& runner = *game.runner;
     runner.start(runner.content().indexOf("decoration"));
-    for (int i = 0; i < 240; ++i) {  // the panel is in and has shown its length; textures made
-        runner.step();
-        backend->render(runner.stage());
-    }
+    for (int i = 0; i < 240; ++i) game.frame();  // the panel is in and has shown its length; textures made
     const Vec3 panel = runner.stage().worldPosition(runner.stage().find("P"));
     runner.press({panel.x, 0, 0});
     int frame = 0;
@@ -51,12 +29,10 @@ void PanelSwipeFrame(benchmark::State& state) {
         // Up and down by four units every second, the finger never still.
         const float y = 2 * std::sin(float(frame++) * 0.1f);
         runner.move({panel.x, y, 0});
-        runner.step();
-        backend->render(runner.stage());
+        game.frame();
     }
     runner.release();
-    state.SetLabel(backend->stats().renderer);
-    unsetenv("SDL_RENDER_DRIVER");
+    state.SetLabel(game.backend->stats().renderer);
 }
 BENCHMARK(PanelSwipeFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

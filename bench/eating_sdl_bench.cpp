@@ -4,46 +4,20 @@
 // Argument 0 takes the accelerated renderer, 1 SDL's software renderer.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-
-#include "flow/game.h"
-#include "stage/runner.h"
-#include "stage/sdl/backend.h"
+#include "drawn_game.h"
 
 namespace {
 
 using namespace stage;
 
-struct EatingTable {
-    std::unique_ptr<Runner> runner;
-    std::unique_ptr<sdl::Backend> backend;
+struct EatingTable : bench_support::DrawnGame {
     int bites = 0;
 
-    explicit EatingTable(bool software) {
-        if (software) setenv("SDL_RENDER_DRIVER", "software", 1);
-        else unsetenv("SDL_RENDER_DRIVER");
-        game::ResetRunState();
-        Runner::Options o;
-        o.registerScripts = [](ScriptRegistry& r) { game::RegisterGameScripts(r); };
-        runner = std::make_unique<Runner>(std::move(o));
-        runner->assets().scan(std::filesystem::path(SWEETLAB_SOURCE_DIR) / "assets",
-                              std::filesystem::path(SWEETLAB_BUILD_DIR) / "share/sweetlab/sounds");
-        runner->content().load(std::filesystem::path(SWEETLAB_SOURCE_DIR) / "content", runner->registry(),
-                               runner->assets());
-        sdl::BackendOptions options;
-        options.headless = true;
-        backend = sdl::Backend::create(options, runner->assets(), runner->log());
+    explicit EatingTable(bool software) : DrawnGame(software) {
         runner->start(runner->content().indexOf("eatjelly"));
         frame();
     }
-    ~EatingTable() { unsetenv("SDL_RENDER_DRIVER"); }
 
-    void frame() {
-        runner->step();
-        backend->render(runner->stage());
-    }
     // A bite somewhere new on the sweet each time, inside the bite area.
     void press() {
         const float x = -1.2f + float(bites * 7 % 24) * 0.15f, y = 0.0f + float(bites * 5 % 13) * 0.15f;

@@ -53,7 +53,7 @@ worst=0
 for s in "${SCENES[@]}"; do
   [ "$s" = splash ] && continue  # it moves on to the menu by itself
   c=$(window_cpu 7 5 --data-dir "$D" --scene "$s")
-  say "  $s (ambient motion only)" "$c % (goal: 20 %)"
+  say "  $s" "$c % (goal: 20 % with ambient motion, 1 % with none)"
   [ "$c" -gt "$worst" ] && worst=$c
 done
 say "  worst scene" "$worst % (goal: 20 %)"

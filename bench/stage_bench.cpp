@@ -1,33 +1,13 @@
 // One frame of a busy scene: 200 sprites, 500 endless tweens, 5 emitters of about 100
 // live particles each. The frame must stay well inside a 60 Hz budget and, once warm,
-// must not touch the heap: global new/delete are counted here to show it.
+// must not touch the heap: the tests' heap counter shows it.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <algorithm>
+#include <cstdint>
 
 #include "stage/runner.h"
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "support/heap_count.h"
 
 namespace {
 
@@ -74,13 +54,14 @@ void BusySceneStep(benchmark::State& state) {
 
     uint64_t allocations = 0, steps = 0;
     for (auto _ : state) {
-        const uint64_t before = gAllocations.load(std::memory_order_relaxed);
+        const testing_support::HeapCount heap;
         runner.step();
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        allocations += uint64_t(heap.count());
         ++steps;
     }
     size_t live = 0;
-    for (int i = 0; i < 5; ++i) live += st.object(st.findAny("fx" + std::to_string(i)))->particles->particles.size();
+    for (int i = 0; i < 5; ++i)
+        live += st.object(st.findAny("fx" + std::to_string(i)))->particles->particles.size();
     state.counters["allocs_per_step"] = double(allocations) / double(std::max<uint64_t>(steps, 1));
     state.counters["running_tweens"] = double(st.tweens().running());
     state.counters["live_particles"] = double(live);

@@ -69,12 +69,7 @@ protected:
     T* script(std::string_view className) {
         return dynamic_cast<T*>(stage().findScript(className));
     }
-    std::vector<std::string> errors() {
-        std::vector<std::string> out;
-        for (const auto& l : runner_->log().lines())
-            if (l.level == stage::Logger::Level::Error) out.push_back(l.text);
-        return out;
-    }
+    std::vector<std::string> errors() { return testing_support::ErrorLines(runner_->log()); }
 
     stage::FakeAds& ads() { return *ads_; }
     stage::MemorySettings settings;

@@ -32,6 +32,21 @@ function(app_run name)
   endif()
 endfunction()
 
+# sweet_runs(NAME prefix REPLAY stem CHECK script [ARGS flags...] SWEETS sweet:scene...)
+# The real game, headless, once for each sweet: app_NAME_<sweet> starts at its scene and
+# plays tests/replays/<REPLAY>_<sweet>.replay, logging to run.log for the CHECK script.
+function(sweet_runs)
+  cmake_parse_arguments(S "" "NAME;REPLAY;CHECK" "ARGS;SWEETS" ${ARGN})
+  foreach(entry ${S_SWEETS})
+    string(REPLACE ":" ";" fields ${entry})
+    list(GET fields 0 sweet)
+    list(GET fields 1 scene)
+    app_run(${S_NAME}_${sweet} EXPECT 0 CHECK ${S_CHECK}
+      ARGS --headless --data-dir data ${S_ARGS} --scene ${scene} --log run.log
+           --replay ${APP_REPLAYS}/${S_REPLAY}_${sweet}.replay)
+  endforeach()
+endfunction()
+
 set(FIXTURE_GAME --headless --content ${APP_FIXTURE} --fixtures --data-dir data)
 
 # A replay taps the button and drags the follower; the dump shows both, and the run's

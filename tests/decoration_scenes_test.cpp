@@ -44,7 +44,7 @@ const Category kCategories[] = {
     {"souce_cg", "sau", "sauce", "l", &GameManager::sauce, {-0.13f, 1.01f, 0}, true},
 };
 
-class Decorating {
+class Decorating : public flow_test::ScenePlay {
 public:
     explicit Decorating(const Scene& s) : scene(s) {
         run.enter(s.name);
@@ -53,8 +53,6 @@ public:
     std::string picture(const Category& c, int n) const {
         return std::string(*c.stem ? c.stem : scene.candy) + std::to_string(n);
     }
-    stage::Object* obj(std::string_view name) { return run.stage().object(run.stage().find(name)); }
-    stage::Ops ops() { return stage::Ops(&run.stage()); }
     game::DecorationScene& script() {
         return *static_cast<game::DecorationScene*>(run.stage().findScript(scene.name));
     }
@@ -74,15 +72,8 @@ public:
     void pick(const Category& c, const std::string& asset) {
         run.stage().invoke(script(), c.handler, &asset);
     }
-    void probe(const char* group) { run.addGroupProbe(group); }
-    bool played(const char* group) { return run.probeTurn(group) != 0; }
-    void until(double since) {
-        while (run.stage().time() < t0 + since - 1e-6) run.runner().step();
-    }
 
-    GameRun run;
     const Scene& scene;
-    double t0 = 0;
 };
 
 // Each category of each scene, picked through its real item: full size and the picture at

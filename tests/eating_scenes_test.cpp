@@ -40,19 +40,17 @@ void Pick(const char* candy, const char* eye, const char* sprinkles, const char*
     set(gm.sauce, sauce);
 }
 
-class Eating {
+class Eating : public flow_test::ScenePlay {
 public:
     // `picked` runs once the run's state is fresh, before the scene starts.
     explicit Eating(const char* scene, const std::function<void()>& picked = {}) {
         if (picked) picked();
         run.enter(scene);
     }
-    stage::Ops ops() { return stage::Ops(&run.stage()); }
     std::string shown(const char* object) { return ops().CurrentSpriteName(object); }
     size_t marks() { return run.object("meal/cont")->children.size(); }
     uint32_t crunches() { return run.object("setting/e")->sound->playCount; }
     void bite(float x, float y) { run.runner().tap({x, y, 0}); }
-    GameRun run;
 };
 
 }  // namespace

@@ -12,8 +12,10 @@
 
 #include "flow/game.h"
 #include "stage/ads.h"
+#include "stage/ops.h"
 #include "stage/runner.h"
 #include "stage/stage.h"
+#include "support/support.h"
 
 namespace flow_test {
 
@@ -120,21 +122,19 @@ public:
     }
     float probeTurn(const std::string& group) { return object("probe" + group)->localRotation.z; }
     bool logged(std::string_view fragment) { return runner_->log().contains(fragment); }
-    std::vector<std::string> errors() {
-        std::vector<std::string> out;
-        for (const auto& l : runner_->log().lines())
-            if (l.level == stage::Logger::Level::Error) out.push_back(l.text);
-        return out;
-    }
+    std::vector<std::string> errors() { return testing_support::ErrorLines(runner_->log()); }
     // Errors about what the flow puts in a stage scene. The stages' own play lands scene
     // by scene, and until its content does, its scripts miss their objects: not ours.
     std::vector<std::string> flowErrors() {
-        static const char* const kOurs[] = {"\"star\"", "\"pause", "\"next\"", "\"BGS\"", "\"rateUs",
-                                            "\"rateCall", "RateUSDailouge", "sweet\""};
+        static const char* const kOurs[] = {"\"star\"", "\"pause",    "\"next\"",       "\"BGS\"",
+                                            "\"rateUs", "\"rateCall", "RateUSDailouge", "sweet\""};
         std::vector<std::string> out;
         for (const std::string& e : errors())
             for (const char* ours : kOurs)
-                if (e.find(ours) != std::string::npos) { out.push_back(e); break; }
+                if (e.find(ours) != std::string::npos) {
+                    out.push_back(e);
+                    break;
+                }
         return out;
     }
 
@@ -145,6 +145,29 @@ private:
 };
 
 inline const std::vector<std::string> kNoErrors;
+
+// A game entered at one scene, as the scene tests play it: its objects by name, the
+// centre of a picture, and a clock from a moment the test sets (`t0`).
+class ScenePlay {
+public:
+    stage::Runner& runner() { return run.runner(); }
+    stage::Stage& stage() { return run.stage(); }
+    stage::Object* obj(std::string_view name) { return stage().object(stage().find(name)); }
+    stage::Ops ops() { return stage::Ops(&stage()); }
+    stage::Vec3 centre(std::string_view name) {
+        const stage::Rect b = stage().spriteBounds(stage().find(name));
+        return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2, 0};
+    }
+    // Steps until this long after `t0`.
+    void until(double since) {
+        while (stage().time() < t0 + since - 1e-6) runner().step();
+    }
+    void probe(const std::string& group, bool autoPlay = false) { run.addGroupProbe(group, autoPlay); }
+    bool played(const std::string& group) { return run.probeTurn(group) != 0; }
+
+    GameRun run;
+    double t0 = 0;
+};
 
 // The picture of the named object stands wholly on a 4:3 tablet, the narrowest screen.
 inline void ExpectOnATablet(const stage::Stage& st, std::string_view name) {

@@ -16,7 +16,7 @@ namespace {
 const game::FreezingRecipe* const kRecipes[] = {&game::kLollipopFreezing, &game::kJellyFreezing,
                                                 &game::kChocolateFreezing};
 
-class Freezing {
+class Freezing : public flow_test::ScenePlay {
 public:
     explicit Freezing(const game::FreezingRecipe& r) : recipe(r) {
         run.enter(r.scene);
@@ -24,17 +24,10 @@ public:
         run.addGroupProbe("2");
         run.runner().runFor(2);  // the fridge has landed and offers its door
     }
-    stage::Runner& runner() { return run.runner(); }
-    stage::Stage& stage() { return run.stage(); }
-    stage::Object* obj(std::string_view name) { return stage().object(stage().find(name)); }
     int drags(std::string_view name) {
         int n = 0;
         for (const auto& s : obj(name)->scripts) n += s->className() == "Drag";
         return n;
-    }
-    Vec3 centre(std::string_view name) {
-        const stage::Rect b = stage().spriteBounds(stage().find(name));
-        return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2, 0};
     }
     void tapDoor() {
         runner().tap(centre("dor1"));
@@ -49,18 +42,12 @@ public:
         t0 = stage().time();
         runner().release();
     }
-    void until(double at) {
-        while (stage().time() < t0 + at - 1e-6) runner().step();
-    }
-    bool played(const char* group) { return run.probeTurn(group) != 0; }
     double soundDue(std::string_view name) {
         const SoundSource& s = *obj(name)->sound;
         return s.state == SoundSource::State::Scheduled ? s.startAt - t0 : -1;
     }
 
-    GameRun run;
     const game::FreezingRecipe& recipe;
-    double t0 = 0;
 };
 
 void ExpectNear(Vec3 got, Vec3 want, float eps = 2e-3f) {

@@ -1,9 +1,10 @@
 // The three mixing scenes on their real content: the pour timings, the layer-complete
 // effect, the groups the taps pause, hints, the back key and the finish.
+#include "scenes/mixing/mixing_scenes.h"
+
 #include <cmath>
 
 #include "flow_fixture.h"
-#include "scenes/mixing/mixing_scenes.h"
 
 using flow_test::GameRun;
 using stage::SoundSource;
@@ -12,8 +13,8 @@ namespace {
 
 struct Sweet {
     const char* scene;
-    const char* third;    // tap handler and object
-    const char* sound;    // the third pour's sound source
+    const char* third;  // tap handler and object
+    const char* sound;  // the third pour's sound source
     const char* moulding;
     const char* mixer;
     const char* doneSprite;
@@ -37,7 +38,7 @@ const Pour kPours[] = {
     {2, "syl", "3", {"wp", "sy", "bul"}},
 };
 
-class Mixing {
+class Mixing : public flow_test::ScenePlay {
 public:
     explicit Mixing(const Sweet& s) : sweet(s) {
         run.enter(s.scene);
@@ -51,10 +52,6 @@ public:
         run.call(sweet.scene, ingredient(slot));
         t0 = run.stage().time();
     }
-    // Steps until this long after the tap.
-    void until(double since) {
-        while (run.stage().time() < t0 + since - 1e-6) run.runner().step();
-    }
     // All three poured, each after the one before is done; then this long after the third tap.
     void pourAll(double afterThird = 7.5) {
         for (int slot = 0; slot < 3; ++slot) {
@@ -62,15 +59,11 @@ public:
             until(slot < 2 ? 7.5 : afterThird);
         }
     }
-    stage::Object* obj(std::string_view name) { return run.stage().object(run.stage().find(name)); }
-    bool particles(std::string_view name) { return stage::Ops(&run.stage()).IsParticlesPlaying(name); }
+    bool particles(std::string_view name) { return ops().IsParticlesPlaying(name); }
     bool animating(int slot) { return obj(ingredient(slot))->animator->on; }
-    void probe(const char* group, bool autoPlay) { run.addGroupProbe(group, autoPlay); }
     float turn(const char* group) { return run.probeTurn(group); }
 
-    GameRun run;
     const Sweet& sweet;
-    double t0 = 0;
 };
 
 // Every pour of every sweet keeps the same clock: on at 0.5 s with its effects, the layer
@@ -142,7 +135,8 @@ void ExpectForgivingTouch(Mixing& m, const char* name) {
     stage::Stage& st = m.run.stage();
     const stage::Rect b = st.spriteBounds(st.find(name));
     const float cx = (b.minX + b.maxX) / 2, cy = (b.minY + b.maxY) / 2, d = 0.1f;
-    for (stage::Vec3 p : {stage::Vec3{b.minX - d, cy, 0}, {b.maxX + d, cy, 0}, {cx, b.minY - d, 0}, {cx, b.maxY + d, 0}})
+    for (stage::Vec3 p :
+         {stage::Vec3{b.minX - d, cy, 0}, {b.maxX + d, cy, 0}, {cx, b.minY - d, 0}, {cx, b.maxY + d, 0}})
         EXPECT_EQ(st.touchAreaAt(p), st.find(name)) << name << " at " << p.x << ", " << p.y;
 }
 

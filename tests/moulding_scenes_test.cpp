@@ -12,25 +12,18 @@ namespace {
 const game::MouldingRecipe* const kRecipes[] = {&game::kLollipopMoulding, &game::kJellyMoulding,
                                                 &game::kChocolateMoulding};
 
-class Moulding {
+class Moulding : public flow_test::ScenePlay {
 public:
     explicit Moulding(const game::MouldingRecipe& r) : recipe(r) {
         run.enter(r.scene);
         run.runner().runFor(1.5);  // the content has offered the pipe
     }
-    stage::Runner& runner() { return run.runner(); }
-    stage::Object* obj(std::string_view name) { return run.stage().object(run.stage().find(name)); }
-    stage::Ops ops() { return stage::Ops(&run.stage()); }
     bool hasDrag(std::string_view name) {
         const stage::Object* o = obj(name);
         if (!o) return false;
         for (const auto& s : o->scripts)
             if (s->className() == "Drag") return true;
         return false;
-    }
-    stage::Vec3 centre(std::string_view name) {
-        const stage::Rect b = run.stage().spriteBounds(run.stage().find(name));
-        return {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2, 0};
     }
     // A finger on the bag, brought over the mould; the grab offset carries the tip there.
     void holdPipeOverMould() {
@@ -47,7 +40,6 @@ public:
         while (run.stage().time() < since + at - 1e-6) runner().step();
     }
 
-    GameRun run;
     const game::MouldingRecipe& recipe;
 };
 
@@ -142,6 +134,29 @@ TEST(MouldingScene, ThePlayFitsATabletAndTheStickWaitsOffEveryScreen) {
         for (std::string_view name : {std::string_view("mould"), std::string_view("candy"), r->pipe})
             flow_test::ExpectOnATablet(m.run.stage(), name);
         if (r->stick) EXPECT_GT(m.run.stage().spriteBounds(m.run.stage().find("s1")).minX, 35.0f / 3);
+    }
+}
+
+// The filling sets inside its tray, and the bag waiting inside its rule's limits is not
+// yet over it: a touch does not start a pour, a short drag down does.
+TEST(MouldingScene, TheFillingSitsInItsMouldBelowTheWaitingBag) {
+    for (const game::MouldingRecipe* r : kRecipes) {
+        SCOPED_TRACE(r->scene);
+        Moulding m(*r);
+        const stage::Rect tray = m.run.stage().spriteBounds(m.run.stage().find("mould"));
+        const stage::Rect fill = m.run.stage().spriteBounds(m.run.stage().find("candy"));
+        EXPECT_TRUE(fill.minX >= tray.minX && fill.maxX <= tray.maxX && fill.minY >= tray.minY &&
+                    fill.maxY <= tray.maxY)
+            << "filling [" << fill.minX << ", " << fill.minY << ", " << fill.maxX << ", " << fill.maxY
+            << "] tray [" << tray.minX << ", " << tray.minY << ", " << tray.maxX << ", " << tray.maxY << "]";
+        const game::DragRule* rule = game::DragRuleFor(r->pipe);
+        ASSERT_NE(rule, nullptr);
+        const stage::Vec3 tip = m.runner().position(r->pipe);
+        EXPECT_FALSE(fill.containsStrict(tip.x, tip.y)) << "waiting at " << tip.x << ", " << tip.y;
+        if (rule->staysOutside) {
+            const game::DragLimits& l = *rule->limits;
+            EXPECT_TRUE(l.minX <= tip.x && tip.x <= l.maxX && l.minY <= tip.y && tip.y <= l.maxY);
+        }
     }
 }
 

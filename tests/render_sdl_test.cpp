@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <unistd.h>
 
 #include "stage/content.h"
@@ -19,6 +18,7 @@
 #include "stage/stage.h"
 #include "support/bare_stage.h"
 #include "support/screenshot.h"
+#include "support/silent_wav.h"
 
 namespace {
 
@@ -309,16 +309,7 @@ TEST(SizeBucket, RoundsUpBySmallSteps) {
 // A short silent PCM WAV: enough for the mixer to play, loop and stop.
 fs::path writeWav(const std::string& name, int samples) {
     const fs::path file = scratch(name + ".wav");
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out << "RIFF";
-    u32(36 + samples * 4);
-    out << "WAVEfmt ";
-    u32(16); u16(1); u16(2); u32(44100); u32(44100 * 4); u16(4); u16(16);
-    out << "data";
-    u32(samples * 4);
-    for (int i = 0; i < samples * 2; ++i) u16(0);
+    testing_support::WriteSilentWav(file, samples);
     return file;
 }
 

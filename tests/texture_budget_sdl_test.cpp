@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
-
 #include "stage/sdl/backend.h"
 #include "support/bare_stage.h"
+#include "support/silent_wav.h"
 
 namespace {
 
@@ -102,23 +101,7 @@ TEST_F(Kept, OverBudgetTheLeastRecentlyDrawnGoesFirst) {
 // A short silent PCM WAV: enough for the mixer to play and pause.
 fs::path writeWav(const std::string& name) {
     const fs::path file = fs::temp_directory_path() / (name + std::to_string(::getpid()) + ".wav");
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const int samples = 441000;
-    out << "RIFF";
-    u32(36 + samples * 4);
-    out << "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(44100);
-    u32(44100 * 4);
-    u16(4);
-    u16(16);
-    out << "data";
-    u32(samples * 4);
-    for (int i = 0; i < samples * 2; ++i) u16(0);
+    testing_support::WriteSilentWav(file, 441000);
     return file;
 }
 

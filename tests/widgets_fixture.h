@@ -53,12 +53,7 @@ public:
         stage().requestLoad(scene);
         runner_->step();
     }
-    std::vector<std::string> errors() {
-        std::vector<std::string> out;
-        for (const auto& l : runner_->log().lines())
-            if (l.level == stage::Logger::Level::Error) out.push_back(l.text);
-        return out;
-    }
+    std::vector<std::string> errors() { return testing_support::ErrorLines(runner_->log()); }
 
 private:
     void add(std::string name, std::vector<Def> objects) {

@@ -21,7 +21,8 @@ Audio::~Audio() {
 
 bool Audio::open() {
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // Our clips are mono at 44.1 kHz: a mono device keeps them as they are, not doubled.
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 1, 1024) != 0) {
         log_.error(std::string("audio: no device, running silent: ") + Mix_GetError());
         return false;
     }

@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <deque>
 
 #include "stage/sdl/audio.h"
@@ -77,6 +80,16 @@ public:
             SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
             SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
         }
+        // Mesa's software renderer splits each frame over every core; our frames are small,
+        // and handing them round cost a third of the CPU of a scene at rest. Two threads
+        // draw the sprite bench as fast. Only when the caller has not chosen.
+        SDL_setenv("LP_NUM_THREADS", "2", 0);
+#ifdef __GLIBC__
+        // Pictures' pixels come and go in blocks of megabytes: keep them mapped on their
+        // own, so each goes back to the system when freed instead of growing the heap
+        // (the allocator would otherwise raise this bound after the first such block).
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
         // Touches arrive as touches; mouse events made from them would press twice.

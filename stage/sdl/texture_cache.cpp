@@ -1,6 +1,9 @@
 #include "stage/sdl/texture_cache.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -75,7 +78,8 @@ struct TextureCache::Entry {
 };
 
 // PNG files of rasterised pictures, written one after another on a thread of their own.
-// The pixels are copied over, so nothing of the renderer is touched there.
+// The writer is handed the picture's own pixels once its texture is made (nothing of the
+// renderer is touched there), and frees them when they are written.
 class TextureCache::Writer {
 public:
     Writer() : thread_([this] { run(); }) {}
@@ -88,15 +92,10 @@ public:
         wake_.notify_one();
         thread_.join();
     }
-    void add(std::filesystem::path file, const SDL_Surface* s) {
-        Job job{std::move(file), s->w, s->h, {}};
-        job.pixels.resize(size_t(s->w) * s->h * 4);
-        for (int y = 0; y < s->h; ++y)
-            std::memcpy(job.pixels.data() + size_t(y) * s->w * 4,
-                        static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch, size_t(s->w) * 4);
+    void add(std::filesystem::path file, SDL_Surface* s) {
         {
             std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
+            jobs_.push_back({std::move(file), s});
         }
         wake_.notify_one();
     }
@@ -104,8 +103,7 @@ public:
 private:
     struct Job {
         std::filesystem::path file;
-        int w, h;
-        std::vector<uint8_t> pixels;
+        SDL_Surface* surface = nullptr;
     };
     void run() {
         for (;;) {
@@ -122,14 +120,11 @@ private:
     }
     // Written aside and renamed, so a run killed mid-write leaves no half file.
     static void write(const Job& job) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(job.pixels.data()), job.w,
-                                                            job.h, 32, job.w * 4, SDL_PIXELFORMAT_RGBA32);
-        if (!s) return;
         auto part = job.file;
         part += ".part";
         std::error_code ec;
-        if (IMG_SavePNG(s, part.string().c_str()) == 0) std::filesystem::rename(part, job.file, ec);
-        SDL_FreeSurface(s);
+        if (IMG_SavePNG(job.surface, part.string().c_str()) == 0) std::filesystem::rename(part, job.file, ec);
+        SDL_FreeSurface(job.surface);
     }
 
     std::mutex mutex_;
@@ -233,6 +228,8 @@ void TextureCache::want(Entry* e, float pixels) {
 // wants.
 void TextureCache::makeWanted() {
     if (wanted_.empty()) return;
+    // The largest first: the switch lasts as long as the slowest thread.
+    std::sort(wanted_.begin(), wanted_.end(), [](const Wanted& a, const Wanted& b) { return a.pixels > b.pixels; });
     struct Job {
         Opacity opacity;
         int side = 0;
@@ -251,8 +248,9 @@ void TextureCache::makeWanted() {
             j.got = fetch(e, j.side);
         }
     };
-    const size_t helpers =
-        std::min<size_t>(jobs.size(), std::max(2u, std::thread::hardware_concurrency())) - 1;
+    // A few cores are enough: every thread holds a picture's pixels while it works.
+    const size_t cores = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+    const size_t helpers = std::min<size_t>(jobs.size(), cores) - 1;
     std::vector<std::thread> threads;
     for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
     work();
@@ -264,6 +262,11 @@ void TextureCache::makeWanted() {
         make(e, jobs[i].side, jobs[i].exact, std::move(jobs[i].got));
     }
     wanted_.clear();
+#ifdef __GLIBC__
+    // The pixels of a whole scene were just let go: give the room back to the system
+    // rather than keep it for the next load.
+    malloc_trim(0);
+#endif
 }
 
 // Touches nothing shared, so pictures can be fetched on several threads at once.
@@ -299,7 +302,7 @@ SDL_Surface* TextureCache::accept(Entry& e, Fetched& f) {
         ++stats_.diskCacheHits;
     } else {
         ++stats_.rasterised;
-        if (writer_ && f.ms >= limits_.diskAboveMs) writer_->add(f.cached, f.surface);
+        f.toDisk = writer_ && f.ms >= limits_.diskAboveMs;
     }
     return f.surface;
 }
@@ -328,7 +331,8 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, box);
     if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (box != s) SDL_FreeSurface(box);
-    SDL_FreeSurface(s);
+    if (fetched.toDisk) writer_->add(std::move(fetched.cached), s);  // the writer frees it
+    else SDL_FreeSurface(s);
     if (!t) {
         if (reported_.insert(e.asset).second)
             log_.error("render: texture for \"" + e.asset + "\": " + SDL_GetError());

@@ -79,6 +79,7 @@ private:
         SDL_Surface* surface = nullptr;
         int w = 0, h = 0;
         bool fromDisk = false;
+        bool toDisk = false;  // slow to rasterise: worth a file
         double ms = 0;  // rasterising took
         std::string error;
         std::filesystem::path cached;

@@ -1,5 +1,5 @@
 // The counting allocator behind heap_count.h. It replaces operator new for the whole
-// program that links it, so only test programs that ask for the count pull it in.
+// program that links it, so only the tests and benches that ask for the count pull it in.
 #include "support/heap_count.h"
 
 #include <atomic>

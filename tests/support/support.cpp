@@ -102,11 +102,13 @@ int StageTest::addScene(std::string name, std::vector<Def> objects) {
     return runner().content().sceneCount() - 1;
 }
 
-std::vector<std::string> StageTest::errors() {
+std::vector<std::string> ErrorLines(const stage::Logger& log) {
     std::vector<std::string> out;
-    for (const auto& l : log().lines())
+    for (const auto& l : log.lines())
         if (l.level == stage::Logger::Level::Error) out.push_back(l.text);
     return out;
 }
+
+std::vector<std::string> StageTest::errors() { return ErrorLines(log()); }
 
 }  // namespace testing_support

@@ -20,6 +20,9 @@ void Note(std::string line);
 bool Noted(std::string_view line);
 size_t CountNoted(std::string_view line);
 
+// The error lines of a log, in order.
+std::vector<std::string> ErrorLines(const stage::Logger& log);
+
 // A small object definition; add parts to it with the setters.
 struct Def {
     stage::ObjectDef def;
