@@ -1,8 +1,8 @@
 // What moves on the stage, for the window loop's frame rate. Meaningful motion is what
-// the child caused or is waiting to see: a tween that ends, a drag, particles, a scene
-// load, a sequence that works every frame. Ambient motion goes on by itself for ever:
-// endless pulses and blinks, looping flip-books and clips. Sound is not motion: music
-// plays on in the mixer whether or not a frame is drawn.
+// the child caused or is waiting to see: a tween that ends (once its delay is over), a drag, particles, a
+// scene load, a sequence that works every frame. Ambient motion goes on by itself for ever: endless pulses
+// and blinks, looping flip-books and clips. Sound is not motion: music plays on in the mixer whether or not a
+// frame is drawn.
 #include "stage/stage.h"
 
 namespace stage {
@@ -16,7 +16,10 @@ Stage::Motion Stage::motion() const {
     // A tween that ends matters even on a hidden object: its on-done may move the scene on.
     tweens_->eachLive([&](const TweenState& t) {
         if (t.phase != TweenState::Phase::Running) return;
-        if (t.spec.loops >= 0)
+        // Waiting out its delay it shows nothing new; the calm rate starts it in time.
+        if (t.elapsed < t.spec.delay)
+            ambient = true;
+        else if (t.spec.loops >= 0)
             meaningful = true;
         else if (activeInHierarchy(t.target))
             ambient = true;

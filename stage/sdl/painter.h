@@ -24,9 +24,8 @@ namespace stage::sdl {
 
 class Painter {
 public:
-    Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
-            std::filesystem::path cacheDir, std::string fontPath,
-            TextureLimits limits = {});
+    Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log, std::filesystem::path cacheDir,
+            std::string fontPath, TextureLimits limits = {});
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -77,10 +76,14 @@ private:
         int w = 0, h = 0;               // of the targets
         struct {
             int x = 0, y = 0, w = 0, h = 0;
-        } box;  // of `shown` on the screen
+        } box;  // on the screen: what of the picture is copied
     };
     using Sprite = CachedTexture;
-    struct Text { SDL_Texture* texture = nullptr; int w = 0, h = 0; uint64_t lastUse = 0; };
+    struct Text {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        uint64_t lastUse = 0;
+    };
     using TextKey = std::tuple<std::string, int, uint32_t>;
 
     // One picture's texture entry, kept per object slot so a frame looks nothing up by
@@ -88,7 +91,7 @@ private:
     struct Picked {
         uint32_t generation = 0;
         std::string asset;
-        Vec2 size;            // world units, from the catalogue
+        Vec2 size;  // world units, from the catalogue
         TextureCache::Entry* entry = nullptr;
     };
 
@@ -102,6 +105,7 @@ private:
     bool composeOnGpu(const Stage& stage, int group, GroupCache& cache);
     bool composeOnCpu(const Stage& stage, int group, GroupCache& cache);
     bool makeTargets(GroupCache& cache, bool software);
+    void measureBox(GroupCache& cache) const;
     void dropGroupTextures();
     void sortDrawList();
     bool clipTo(const Stage& stage, const Item& item, std::optional<SDL_Rect>& current);

@@ -24,8 +24,9 @@ SDL_BlendMode cutBlend() {
 
 // The bitten edge: what was there darkens by the ring's alpha and keeps its own alpha.
 SDL_BlendMode shadeBlend() {
-    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
-                                      SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                      SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
+                                      SDL_BLENDOPERATION_ADD);
 }
 
 // The group's picture holds colour already multiplied by its alpha.
@@ -67,9 +68,12 @@ void Painter::blit(const Blit& b) {
     const bool shading = blitMode_ == BlitMode::Shade;
     SDL_SetTextureColorMod(b.texture, b.mod[0], b.mod[1], b.mod[2]);
     SDL_SetTextureAlphaMod(b.texture, shading ? uint8_t(std::lround(b.mod[3] * shading_.shade)) : b.mod[3]);
-    if (blitMode_ == BlitMode::Cut) SDL_SetTextureBlendMode(b.texture, cutBlend());
-    else if (shading) SDL_SetTextureBlendMode(b.texture, cutOnGpu_ ? shadeBlend() : SDL_BLENDMODE_BLEND);
-    else if (b.opaque) SDL_SetTextureBlendMode(b.texture, b.mod[3] == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (blitMode_ == BlitMode::Cut)
+        SDL_SetTextureBlendMode(b.texture, cutBlend());
+    else if (shading)
+        SDL_SetTextureBlendMode(b.texture, cutOnGpu_ ? shadeBlend() : SDL_BLENDMODE_BLEND);
+    else if (b.opaque)
+        SDL_SetTextureBlendMode(b.texture, b.mod[3] == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_FRect dst{b.dst.x, b.dst.y, b.dst.w, b.dst.h};
     SDL_FPoint centre{b.centre.x, b.centre.y};
     if (shading) {
@@ -78,8 +82,10 @@ void Painter::blit(const Blit& b) {
         dst = {dst.x - gx, dst.y - gy, dst.w + 2 * gx, dst.h + 2 * gy};
         centre = {centre.x + gx, centre.y + gy};
     }
-    if (b.angle == 0 && b.flip == 0) SDL_RenderCopyF(renderer_, b.texture, nullptr, &dst);
-    else SDL_RenderCopyExF(renderer_, b.texture, nullptr, &dst, b.angle, &centre, SDL_RendererFlip(b.flip));
+    if (b.angle == 0 && b.flip == 0)
+        SDL_RenderCopyF(renderer_, b.texture, nullptr, &dst);
+    else
+        SDL_RenderCopyExF(renderer_, b.texture, nullptr, &dst, b.angle, &centre, SDL_RendererFlip(b.flip));
     if (blitMode_ == BlitMode::Cut || shading) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
 }
 
@@ -140,12 +146,23 @@ void Painter::drawGroup(const Stage& stage, int group) {
         cache.fingerprint = fingerprint_;
         ++groupsComposed_;
     }
-    if (cutOnGpu_) {
-        SDL_RenderCopy(renderer_, cache.target, nullptr, nullptr);
-    } else if (cache.shown && cache.box.w > 0) {
-        const SDL_Rect at{cache.box.x, cache.box.y, cache.box.w, cache.box.h};
+    // Only the group's box: the rest of the picture is clear, and blending a whole
+    // screen of nothing costs a software GL as much as a background.
+    if (cache.box.w <= 0 || cache.box.h <= 0) return;
+    const SDL_Rect at{cache.box.x, cache.box.y, cache.box.w, cache.box.h};
+    if (cutOnGpu_)
+        SDL_RenderCopy(renderer_, cache.target, &at, &at);
+    else if (cache.shown)
         SDL_RenderCopy(renderer_, cache.shown, nullptr, &at);
-    }
+}
+
+// The group's box on the screen, in whole pixels.
+void Painter::measureBox(GroupCache& cache) const {
+    const int x0 = std::max(0, int(std::floor(measured_.x0))),
+              y0 = std::max(0, int(std::floor(measured_.y0)));
+    const int x1 = std::min(cache.w, int(std::ceil(measured_.x1))),
+              y1 = std::min(cache.h, int(std::ceil(measured_.y1)));
+    cache.box = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 bool Painter::makeTargets(GroupCache& cache, bool software) {
@@ -166,6 +183,7 @@ bool Painter::makeTargets(GroupCache& cache, bool software) {
 
 bool Painter::composeOnGpu(const Stage& stage, int group, GroupCache& cache) {
     if (!makeTargets(cache, false)) return false;
+    measureBox(cache);
     SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
     if (SDL_SetRenderTarget(renderer_, cache.target) != 0) return false;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
@@ -184,11 +202,7 @@ bool Painter::composeOnGpu(const Stage& stage, int group, GroupCache& cache) {
 
 bool Painter::composeOnCpu(const Stage& stage, int group, GroupCache& cache) {
     if (!makeTargets(cache, true)) return false;
-    const int x0 = std::max(0, int(std::floor(measured_.x0))),
-              y0 = std::max(0, int(std::floor(measured_.y0)));
-    const int x1 = std::min(cache.w, int(std::ceil(measured_.x1))),
-              y1 = std::min(cache.h, int(std::ceil(measured_.y1)));
-    cache.box = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    measureBox(cache);
     if (cache.box.w == 0 || cache.box.h == 0) return true;  // all of it off the screen
 
     SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
@@ -200,7 +214,12 @@ bool Painter::composeOnCpu(const Stage& stage, int group, GroupCache& cache) {
     uint32_t* shades = readBack_.data() + 2 * count;
     const bool shaded = shading_.shade > 0;
     // The group, its bitten edges (drawn plainly, applied below), then its holes.
-    struct Pass { SDL_Texture* target; BlitMode mode; bool holes; uint32_t* into; };
+    struct Pass {
+        SDL_Texture* target;
+        BlitMode mode;
+        bool holes;
+        uint32_t* into;
+    };
     const Pass passes[] = {{cache.target, BlitMode::Draw, false, picture},
                            {cache.holes, BlitMode::Shade, true, shaded ? shades : nullptr},
                            {cache.holes, BlitMode::Draw, true, holes}};
