@@ -31,6 +31,7 @@ struct BackendStats {
     uint64_t rasterised = 0;      // SVGs rasterised
     uint64_t diskCacheHits = 0;   // sprite textures read back from cacheDir
     uint64_t textsRendered = 0;   // label textures made
+    uint64_t stillPictures = 0;   // still scroll areas drawn into their kept picture
     std::string renderer;         // the SDL render driver in use
 };
 

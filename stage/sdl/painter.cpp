@@ -63,6 +63,13 @@ void Painter::collectTree(const Stage& stage, ObjectId id, int& tree, Grouping i
         in.group = int(groups_.size());
         in.holes = MaskHoles(stage, id);
         groups_.push_back(id);
+        stillGroup_.push_back(false);
+    } else if (in.group < 0 && o->scroll && !holdsMask(stage, id)) {
+        // A scroll area is one picture while it stands still (painter_mask.cpp).
+        in.group = int(groups_.size());
+        in.holes = {};
+        groups_.push_back(id);
+        stillGroup_.push_back(true);
     }
     if (in.group >= 0 && id == in.holes) in.hole = true;
     collect(*o, stage, tree, in);
@@ -84,6 +91,15 @@ void Painter::collect(const Object& o, const Stage& stage, int tree, Grouping in
     if (o.text && !o.text->text.empty())
         collected_.push_back(
             {Kind::Text, id, stage.layerRank(o.text->layer), o.text->order, tree, in.group, in.hole});
+}
+
+// A cut-out group inside a scroll area keeps its own picture; the area is then drawn as it is.
+bool Painter::holdsMask(const Stage& stage, ObjectId id) const {
+    for (ObjectId child : stage.object(id)->children)
+        if (const Object* c = stage.object(child);
+            c && c->activeSelf && ((c->mask && c->mask->on) || holdsMask(stage, child)))
+            return true;
+    return false;
 }
 
 // Layer, then order, then tree order; the kind settles the parts of one object in the
@@ -109,6 +125,7 @@ void Painter::draw(const Stage& stage) {
     std::swap(collected_, lastCollected_);
     collected_.clear();
     groups_.clear();
+    stillGroup_.clear();
     int tree = 0;
     for (const auto* roots : {&stage.sceneRootList(), &stage.keptRootList()})
         for (ObjectId id : *roots) collectTree(stage, id, tree, {});
@@ -126,8 +143,21 @@ void Painter::draw(const Stage& stage) {
     if (newScene) prefetch(stage);
     std::optional<SDL_Rect> clipped;  // the clip rectangle set on the renderer now
     groupDrawn_.assign(groups_.size(), false);
+    // A still group is one picture only where nothing else is drawn between its members.
+    groupSpans_.assign(groups_.size(), {});
+    groupPlain_.assign(groups_.size(), false);
+    for (int i = 0; i < int(drawList_.size()); ++i)
+        if (const int g = drawList_[size_t(i)].group; g >= 0) {
+            GroupSpan& span = groupSpans_[size_t(g)];
+            if (span.count++ == 0) span.first = i;
+            span.last = i;
+        }
+    for (size_t g = 0; g < groups_.size(); ++g) {
+        const GroupSpan& span = groupSpans_[g];
+        if (stillGroup_[g] && span.last - span.first + 1 != span.count) groupPlain_[g] = true;
+    }
     for (const Item& item : drawList_) {
-        if (item.group < 0) {
+        if (item.group < 0 || groupPlain_[size_t(item.group)]) {
             if (clipTo(stage, item, clipped)) drawItem(stage, item);
         } else if (!groupDrawn_[size_t(item.group)]) {
             // The whole group, at the place of its lowest member.
@@ -178,18 +208,24 @@ SDL_FPoint Painter::toScreen(const Stage& stage, Vec3 p) const {
     return {output_.x / 2 + p.x * pixelsPerUnit_, output_.y / 2 - p.y * pixelsPerUnit_};
 }
 
+// The clip an item is drawn with (none outside scroll areas); false when nothing of it can show.
+bool Painter::clipOf(const Stage& stage, const Item& item, std::optional<SDL_Rect>& want) const {
+    want.reset();
+    const auto box = ScrollClip(stage, item.id);
+    if (!box) return true;
+    if (item.kind != Item::Kind::Particles && ScrolledOutOfView(stage, item.id)) return false;
+    const SDL_FPoint a = toScreen(stage, {box->minX, box->maxY, 0}),
+                     b = toScreen(stage, {box->maxX, box->minY, 0});
+    const int x0 = int(std::floor(a.x)), y0 = int(std::floor(a.y));
+    want = SDL_Rect{x0, y0, int(std::ceil(b.x)) - x0, int(std::ceil(b.y)) - y0};
+    return want->w > 0 && want->h > 0;
+}
+
 // What stands in a scroll area is drawn only inside its view; false when nothing of
 // the item can show. Sets the renderer's clip only when it changes, so batches survive.
 bool Painter::clipTo(const Stage& stage, const Item& item, std::optional<SDL_Rect>& current) {
-    const auto box = ScrollClip(stage, item.id);
     std::optional<SDL_Rect> want;
-    if (box) {
-        if (item.kind != Item::Kind::Particles && ScrolledOutOfView(stage, item.id)) return false;
-        const SDL_FPoint a = toScreen(stage, {box->minX, box->maxY, 0}), b = toScreen(stage, {box->maxX, box->minY, 0});
-        const int x0 = int(std::floor(a.x)), y0 = int(std::floor(a.y));
-        want = SDL_Rect{x0, y0, int(std::ceil(b.x)) - x0, int(std::ceil(b.y)) - y0};
-        if (want->w <= 0 || want->h <= 0) return false;
-    }
+    if (!clipOf(stage, item, want)) return false;
     const bool same = want.has_value() == current.has_value() &&
                       (!want || (want->x == current->x && want->y == current->y && want->w == current->w &&
                                  want->h == current->h));

@@ -70,6 +70,7 @@ private:
     struct GroupCache {
         ObjectId id;
         uint64_t fingerprint = 0;
+        uint64_t seen = 0;              // still groups: last frame's; the picture is made once it holds
         SDL_Texture* target = nullptr;  // the group drawn, holes cut (premultiplied)
         SDL_Texture* holes = nullptr;   // software road: the holes alone
         SDL_Texture* shown = nullptr;   // software road: the cut picture, uploaded
@@ -109,6 +110,8 @@ private:
     void dropGroupTextures();
     void sortDrawList();
     bool clipTo(const Stage& stage, const Item& item, std::optional<SDL_Rect>& current);
+    bool clipOf(const Stage& stage, const Item& item, std::optional<SDL_Rect>& want) const;
+    bool holdsMask(const Stage& stage, ObjectId id) const;
     void drawPicture(const Stage& stage, const Item& item, float pixelsPerUnit);
     void drawText(const Stage& stage, const Item& item, float pixelsPerUnit);
     void drawParticles(const Stage& stage, const Item& item, float pixelsPerUnit);
@@ -142,6 +145,17 @@ private:
     // Cut-out groups of this frame, and how the blits of a group are being taken.
     std::vector<ObjectId> groups_;
     std::vector<bool> groupDrawn_;
+    // Still groups: scroll areas kept as one picture while what they draw stays the same.
+    // Plain: drawn member by member, as if there were no group.
+    std::vector<bool> stillGroup_, groupPlain_;
+    struct GroupSpan {
+        int first = -1, last = -1, count = 0;  // in the draw list
+    };
+    std::vector<GroupSpan> groupSpans_;
+    struct {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool on = false;
+    } measureClip_;  // of the member being measured
     std::vector<GroupCache> groupCaches_;
     enum class BlitMode { Draw, Cut, Shade, Measure } blitMode_ = BlitMode::Draw;
     CutMask shading_;  // the shade of the group being made

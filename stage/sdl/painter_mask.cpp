@@ -61,6 +61,12 @@ void Painter::blit(const Blit& b) {
             const float cx = b.dst.x + b.centre.x, cy = b.dst.y + b.centre.y;
             x0 = cx - r, y0 = cy - r, x1 = cx + r, y1 = cy + r;
         }
+        if (measureClip_.on) {
+            for (int v : {measureClip_.x0, measureClip_.y0, measureClip_.x1, measureClip_.y1}) mix(fingerprint_, v);
+            x0 = std::max(x0, float(measureClip_.x0)), y0 = std::max(y0, float(measureClip_.y0));
+            x1 = std::min(x1, float(measureClip_.x1)), y1 = std::min(y1, float(measureClip_.y1));
+            if (x0 >= x1 || y0 >= y1) return;
+        }
         measured_ = {std::min(measured_.x0, x0), std::min(measured_.y0, y0), std::max(measured_.x1, x1),
                      std::max(measured_.y1, y1)};
         return;
@@ -90,8 +96,26 @@ void Painter::blit(const Blit& b) {
 }
 
 void Painter::drawGroupMembers(const Stage& stage, int group, bool holes) {
-    for (const Item& item : drawList_)
-        if (item.group == group && item.hole == holes) drawItem(stage, item);
+    if (!stillGroup_[size_t(group)]) {
+        for (const Item& item : drawList_)
+            if (item.group == group && item.hole == holes) drawItem(stage, item);
+        return;
+    }
+    // A scroll area's members keep to its view, whether drawn, measured or composed.
+    std::optional<SDL_Rect> clipped, want;
+    for (const Item& item : drawList_) {
+        if (item.group != group || item.hole != holes) continue;
+        if (blitMode_ != BlitMode::Measure) {
+            if (clipTo(stage, item, clipped)) drawItem(stage, item);
+            continue;
+        }
+        if (!clipOf(stage, item, want)) continue;
+        measureClip_.on = want.has_value();
+        if (want) measureClip_ = {want->x, want->y, want->x + want->w, want->y + want->h, true};
+        drawItem(stage, item);
+    }
+    measureClip_.on = false;
+    if (clipped) SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void Painter::drawGroup(const Stage& stage, int group) {
@@ -108,12 +132,13 @@ void Painter::drawGroup(const Stage& stage, int group) {
         it->fingerprint = 0;
     }
     GroupCache& cache = *it;
+    const bool still = stillGroup_[size_t(group)];
 
     // What the group would draw, without drawing it.
     blitMode_ = BlitMode::Measure;
     fingerprint_ = kFingerprintSeed;
     mix(fingerprint_, output_);
-    shading_ = *stage.object(id)->mask;
+    shading_ = still ? CutMask{} : *stage.object(id)->mask;
     mix(fingerprint_, shading_.shade);
     mix(fingerprint_, shading_.shadeWidth);
     measured_ = {1e30f, 1e30f, -1e30f, -1e30f};
@@ -125,6 +150,13 @@ void Painter::drawGroup(const Stage& stage, int group) {
     measured_ = members;  // holes outside every member change nothing that shows
     blitMode_ = BlitMode::Draw;
     if (!anyMember) return;
+    if (still && cache.seen != fingerprint_) {
+        // Moving (a swipe, a slide, a pulse inside): drawn as it is until it holds still,
+        // so a picture is not made only to be thrown away the next frame.
+        cache.seen = fingerprint_;
+        drawGroupMembers(stage, group, false);
+        return;
+    }
 
     if (cutOnGpu_ < 0) {
         // Tried once on a scratch target: the renderer either takes both blends or neither.
@@ -138,13 +170,14 @@ void Painter::drawGroup(const Stage& stage, int group) {
         const bool made = cutOnGpu_ ? composeOnGpu(stage, group, cache) : composeOnCpu(stage, group, cache);
         if (!made) {
             // No picture of its own: the group is drawn as it is, without its holes.
-            reportOnce(std::string("render: cut-out groups drawn without holes: ") + SDL_GetError());
+            if (!still)
+                reportOnce(std::string("render: cut-out groups drawn without holes: ") + SDL_GetError());
             cache.fingerprint = 0;
             drawGroupMembers(stage, group, false);
             return;
         }
         cache.fingerprint = fingerprint_;
-        ++groupsComposed_;
+        ++(still ? stats_.stillPictures : groupsComposed_);
     }
     // Only the group's box: the rest of the picture is clear, and blending a whole
     // screen of nothing costs a software GL as much as a background.
@@ -201,7 +234,8 @@ bool Painter::composeOnGpu(const Stage& stage, int group, GroupCache& cache) {
 }
 
 bool Painter::composeOnCpu(const Stage& stage, int group, GroupCache& cache) {
-    if (!makeTargets(cache, true)) return false;
+    const bool cuts = !stillGroup_[size_t(group)];
+    if (!makeTargets(cache, cuts)) return false;
     measureBox(cache);
     if (cache.box.w == 0 || cache.box.h == 0) return true;  // all of it off the screen
 
@@ -213,6 +247,7 @@ bool Painter::composeOnCpu(const Stage& stage, int group, GroupCache& cache) {
     uint32_t* holes = readBack_.data() + count;
     uint32_t* shades = readBack_.data() + 2 * count;
     const bool shaded = shading_.shade > 0;
+    if (!cuts) std::fill(holes, holes + count, 0u);
     // The group, its bitten edges (drawn plainly, applied below), then its holes.
     struct Pass {
         SDL_Texture* target;
@@ -222,7 +257,7 @@ bool Painter::composeOnCpu(const Stage& stage, int group, GroupCache& cache) {
     };
     const Pass passes[] = {{cache.target, BlitMode::Draw, false, picture},
                            {cache.holes, BlitMode::Shade, true, shaded ? shades : nullptr},
-                           {cache.holes, BlitMode::Draw, true, holes}};
+                           {cache.holes, BlitMode::Draw, true, cuts ? holes : nullptr}};
     bool ok = true;
     for (const Pass& pass : passes) {
         if (!pass.into) continue;
