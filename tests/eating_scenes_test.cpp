@@ -197,7 +197,7 @@ TEST(BiteScript, TheBiteAreaLeavesItsEdgesOut) {
     EXPECT_EQ(a.maxX, 3.0f);
     EXPECT_EQ(a.minY, -0.57f);
     EXPECT_EQ(a.maxY, 2.43f);
-    for (const auto [x, y] : {std::pair{a.minX, 1.0f}, {a.maxX, 1.0f}, {0.5f, a.minY}, {0.5f, a.maxY}})
+    for (const auto& [x, y] : {std::pair{a.minX, 1.0f}, {a.maxX, 1.0f}, {0.5f, a.minY}, {0.5f, a.maxY}})
         EXPECT_FALSE(a.containsStrict(x, y)) << x << ", " << y;
     EXPECT_TRUE(a.containsStrict(0.5f, 1.0f));
 }
