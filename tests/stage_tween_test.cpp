@@ -109,6 +109,30 @@ TEST_F(Tweens, DelayWaitsAndTheStartIsTakenWhenTheTweenBegins) {
     EXPECT_FALSE(ref.alive());
 }
 
+// The window's frame rate: a tween that ends is drawn at full rate, an endless one and
+// one still waiting out its delay (nothing on the screen changes yet) at the calm rate.
+TEST_F(Tweens, MotionCountsADelayedTweenAsCalmUntilItBegins) {
+    struct Case { const char* what; float delay; int loops; float after; Stage::Motion want; };
+    const Case cases[] = {
+        {"a tween that ends", 0, 1, 0.1f, Stage::Motion::Meaningful},
+        {"in its delay", 2, 1, 0.5f, Stage::Motion::Ambient},
+        {"past its delay", 2, 1, 2.1f, Stage::Motion::Meaningful},
+        {"endless", 0, -1, 0.1f, Stage::Motion::Ambient},
+        {"done", 0, 1, 1.5f, Stage::Motion::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ObjectId o = make(c.what);
+        TweenRef ref(&stage(), moveX(o, 10, 1));
+        ref.delay(c.delay).loops(c.loops);
+        update(0);  // its first update starts it
+        update(c.after);
+        EXPECT_EQ(stage().motion(), c.want);
+        ref.kill();
+        update(0.01f);
+    }
+}
+
 TEST_F(Tweens, LoopsRestartYoyoAndCarryTheRemainder) {
     struct Case { const char* name; int loops; LoopMode mode; float step; std::vector<float> xs; int done; };
     const Case cases[] = {
