@@ -1,7 +1,7 @@
 #include "ads/ads_ids.h"
 
-#include "stage/ads.h"
-#include "stage/stage.h"
+#include "stage/adverts/ads.h"
+#include "stage/core/stage.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "ads/banner_ads.h"
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "ads/banner_ads.h"
 
 #include "ads/rewarded.h"
-#include "stage/stage.h"
+#include "stage/core/stage.h"
 
 namespace game {
 

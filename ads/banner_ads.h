@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "stage/ads.h"
-#include "stage/script.h"
+#include "stage/adverts/ads.h"
+#include "stage/core/script.h"
 
 namespace stage {
 class Stage;

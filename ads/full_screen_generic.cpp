@@ -1,7 +1,7 @@
 #include "ads/full_screen_generic.h"
 
 #include "ads/banner_ads.h"
-#include "stage/stage.h"
+#include "stage/core/stage.h"
 
 namespace game {
 

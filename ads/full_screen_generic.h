@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

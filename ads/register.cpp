@@ -3,7 +3,7 @@
 #include "ads/full_screen_generic.h"
 #include "ads/rewarded.h"
 #include "flow/game.h"
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "stage/ads.h"
-#include "stage/script.h"
+#include "stage/adverts/ads.h"
+#include "stage/core/script.h"
 
 namespace stage {
 class Stage;

@@ -8,7 +8,7 @@
 
 #include "app/app.h"
 #include "stage/sdl/backend.h"
-#include "stage/stage.h"
+#include "stage/core/stage.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/stage.h"
+#include "stage/core/stage.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 // Scripts that only the app's fixture scenes use: enough behaviour to check that a
 // replay's taps and drags reach the game and that dumps show the result.
 #include "app/app.h"
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace app {
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "stage/stage.h"
+#include "stage/core/stage.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "stage/house_ads.h"
+#include "stage/adverts/house_ads.h"
 #include "flow/scene_flow.h"
 
 namespace app {

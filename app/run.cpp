@@ -14,14 +14,14 @@
 #include "app/bench_switches.h"
 #include "app/monkey.h"
 #include "flow/game.h"
-#include "stage/ad_policy.h"
-#include "stage/ads.h"
-#include "stage/dump.h"
-#include "stage/house_ads.h"
-#include "stage/parental_gate.h"
-#include "stage/replay.h"
+#include "stage/adverts/ad_policy.h"
+#include "stage/adverts/ads.h"
+#include "stage/record/dump.h"
+#include "stage/adverts/house_ads.h"
+#include "stage/overlays/parental_gate.h"
+#include "stage/record/replay.h"
 #include "stage/sdl/backend.h"
-#include "stage/stage.h"
+#include "stage/core/stage.h"
 
 namespace app {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "flow/game.h"
-#include "stage/runner.h"
+#include "stage/core/runner.h"
 #include "stage/sdl/backend.h"
 
 namespace bench_support {

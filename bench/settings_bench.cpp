@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "stage/services.h"
-#include "stage/settings.h"
+#include "stage/core/services.h"
+#include "stage/store/settings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "stage/runner.h"
+#include "stage/core/runner.h"
 #include "support/heap_count.h"
 
 namespace {

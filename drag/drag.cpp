@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "stage/stage.h"
+#include "stage/core/stage.h"
 
 namespace game {
 

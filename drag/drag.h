@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

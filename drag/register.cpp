@@ -1,6 +1,6 @@
 #include "drag/drag.h"
 #include "flow/game.h"
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

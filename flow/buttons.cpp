@@ -1,6 +1,6 @@
 #include "flow/buttons.h"
 
-#include "stage/stage.h"
+#include "stage/core/stage.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "stage/ops.h"
+#include "stage/core/ops.h"
 
 namespace game {
 
@@ -13,7 +13,7 @@ void SetButtonsTouchable(stage::Ops& ops, const std::vector<stage::ObjectId>& bu
 
 }  // namespace game
 
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

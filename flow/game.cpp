@@ -5,9 +5,6 @@ namespace game {
 void RegisterGameScripts(stage::ScriptRegistry& registry) {
     RegisterFlowScripts(registry);
     RegisterMixingScripts(registry);
-    RegisterMouldingScripts(registry);
-    RegisterFreezingScripts(registry);
-    RegisterDecorationScripts(registry);
     RegisterEatingScripts(registry);
     RegisterDragScripts(registry);
     RegisterWidgetScripts(registry);

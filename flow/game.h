@@ -9,12 +9,10 @@ namespace game {
 
 void RegisterGameScripts(stage::ScriptRegistry& registry);
 
-// One per folder, each in that folder's register.cpp.
+// One per folder that has helpers of its own, each in that folder's register.cpp; the fifteen
+// scene scripts themselves are registered with the flow's.
 void RegisterFlowScripts(stage::ScriptRegistry& registry);
 void RegisterMixingScripts(stage::ScriptRegistry& registry);
-void RegisterMouldingScripts(stage::ScriptRegistry& registry);
-void RegisterFreezingScripts(stage::ScriptRegistry& registry);
-void RegisterDecorationScripts(stage::ScriptRegistry& registry);
 void RegisterEatingScripts(stage::ScriptRegistry& registry);
 void RegisterDragScripts(stage::ScriptRegistry& registry);
 void RegisterWidgetScripts(stage::ScriptRegistry& registry);

@@ -1,6 +1,6 @@
 #include "flow/game_manager.h"
 
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

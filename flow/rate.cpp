@@ -5,7 +5,7 @@
 #include "ads/ads_ids.h"
 #include "flow/game_manager.h"
 #include "flow/scene_flow.h"
-#include "stage/stage.h"
+#include "stage/core/stage.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // the call-out of the eating scenes, which also drives the bite flag.
 #pragma once
 
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

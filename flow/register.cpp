@@ -12,8 +12,8 @@
 #include "scenes/freezing/freezing_scenes.h"
 #include "scenes/mixing/mixing_scenes.h"
 #include "scenes/moulding/moulding_scenes.h"
-#include "stage/dump.h"
-#include "stage/script.h"
+#include "stage/record/dump.h"
+#include "stage/core/script.h"
 
 namespace game {
 

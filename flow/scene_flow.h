@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 // The sweet selection: three sweets jump in; a tap starts that sweet's chain.
 #pragma once
 
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // after a short delay.
 #pragma once
 
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "flow/game.h"
-#include "stage/ads.h"
-#include "stage/runner.h"
+#include "stage/adverts/ads.h"
+#include "stage/core/runner.h"
 #include "support/support.h"
 
 namespace ads_test {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <regex>
 
-#include "stage/assets.h"
+#include "stage/content/assets.h"
 #include "stage/sdl/raster.h"
 
 namespace {

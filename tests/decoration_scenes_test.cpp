@@ -9,7 +9,7 @@
 
 #include "flow/game_manager.h"
 #include "flow_fixture.h"
-#include "stage/scroll.h"
+#include "stage/touch/scroll.h"
 
 using flow_test::GameRun;
 using game::GameManager;

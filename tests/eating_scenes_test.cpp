@@ -8,7 +8,7 @@
 #include "flow/game_manager.h"
 #include "flow_fixture.h"
 #include "scenes/eating/eat_script.h"
-#include "stage/ops.h"
+#include "stage/core/ops.h"
 
 using flow_test::GameRun;
 using game::GameManager;

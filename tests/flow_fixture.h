@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "flow/game.h"
-#include "stage/ads.h"
-#include "stage/ops.h"
-#include "stage/runner.h"
-#include "stage/stage.h"
+#include "stage/adverts/ads.h"
+#include "stage/core/ops.h"
+#include "stage/core/runner.h"
+#include "stage/core/stage.h"
 #include "support/support.h"
 
 namespace flow_test {

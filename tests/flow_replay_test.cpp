@@ -1,6 +1,6 @@
 // A whole play-through from a replay file, as the app plays it headless.
 #include "flow_fixture.h"
-#include "stage/replay.h"
+#include "stage/record/replay.h"
 
 using flow_test::GameRun;
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "stage/sdl/backend.h"
-#include "stage/stage.h"
+#include "stage/core/stage.h"
 #include "support/bare_stage.h"
 #include "support/screenshot.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "flow_fixture.h"
-#include "stage/scroll.h"
-#include "stage/settings.h"
+#include "stage/touch/scroll.h"
+#include "stage/store/settings.h"
 
 namespace {
 

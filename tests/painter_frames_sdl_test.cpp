@@ -6,11 +6,11 @@
 #include <functional>
 #include <unistd.h>
 
-#include "stage/content.h"
-#include "stage/script.h"
+#include "stage/content/content.h"
+#include "stage/core/script.h"
 #include "stage/sdl/backend.h"
-#include "stage/settings.h"
-#include "stage/stage.h"
+#include "stage/store/settings.h"
+#include "stage/core/stage.h"
 #include "support/bare_stage.h"
 #include "support/screenshot.h"
 

@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "stage/content.h"
-#include "stage/script.h"
+#include "stage/content/content.h"
+#include "stage/core/script.h"
 #include "stage/sdl/backend.h"
 #include "stage/sdl/raster.h"
-#include "stage/settings.h"
-#include "stage/stage.h"
+#include "stage/store/settings.h"
+#include "stage/core/stage.h"
 #include "support/bare_stage.h"
 #include "support/screenshot.h"
 #include "support/silent_wav.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/ads.h"
+#include "stage/adverts/ads.h"
 
 using namespace stage;
 

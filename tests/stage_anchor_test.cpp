@@ -2,7 +2,7 @@
 // every screen shape, follows it when the window changes shape, and so do its moves.
 #include <gtest/gtest.h>
 
-#include "stage/anchor.h"
+#include "stage/content/anchor.h"
 #include "support/support.h"
 
 using namespace stage;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/assets.h"
+#include "stage/content/assets.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "stage/assets.h"
-#include "stage/content.h"
-#include "stage/script.h"
+#include "stage/content/assets.h"
+#include "stage/content/content.h"
+#include "stage/core/script.h"
 
 using namespace stage;
 namespace fs = std::filesystem;

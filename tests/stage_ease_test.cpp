@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "stage/ease.h"
+#include "stage/motion/ease.h"
 
 using namespace stage;
 

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "stage/ad_policy.h"
-#include "stage/house_ads.h"
-#include "stage/parental_gate.h"
-#include "stage/runner.h"
+#include "stage/adverts/ad_policy.h"
+#include "stage/adverts/house_ads.h"
+#include "stage/overlays/parental_gate.h"
+#include "stage/core/runner.h"
 #include "support/support.h"
 
 using namespace stage;

@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "stage/dump.h"
-#include "stage/replay.h"
-#include "stage/runner.h"
+#include "stage/record/dump.h"
+#include "stage/record/replay.h"
+#include "stage/core/runner.h"
 #include "support/temp_dir.h"
 
 namespace {

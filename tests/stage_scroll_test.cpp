@@ -3,8 +3,8 @@
 // hit or counts as drawn.
 #include <cmath>
 
-#include "stage/dump.h"
-#include "stage/scroll.h"
+#include "stage/record/dump.h"
+#include "stage/touch/scroll.h"
 #include "support/support.h"
 
 using namespace stage;

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "stage/services.h"
-#include "stage/settings.h"
+#include "stage/core/services.h"
+#include "stage/store/settings.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/stage.h"
+#include "stage/core/stage.h"
 #include "support/support.h"
 
 using namespace stage;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "stage/stage.h"
+#include "stage/core/stage.h"
 #include "support/support.h"
 
 using namespace stage;

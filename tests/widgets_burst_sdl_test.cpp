@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include "flow/game.h"
-#include "stage/content.h"
-#include "stage/script.h"
+#include "stage/content/content.h"
+#include "stage/core/script.h"
 #include "stage/sdl/backend.h"
-#include "stage/settings.h"
-#include "stage/stage.h"
+#include "stage/store/settings.h"
+#include "stage/core/stage.h"
 #include "support/bare_stage.h"
 #include "support/screenshot.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "flow/game.h"
-#include "stage/runner.h"
-#include "stage/stage.h"
+#include "stage/core/runner.h"
+#include "stage/core/stage.h"
 #include "support/support.h"
 
 namespace widgets_test {

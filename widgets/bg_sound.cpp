@@ -1,6 +1,6 @@
 #include "widgets/bg_sound.h"
 
-#include "stage/stage.h"
+#include "stage/core/stage.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 // pause panel's home) leaves the old one playing, without a restart, and goes.
 #pragma once
 
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "widgets/click_particle.h"
 
-#include "stage/stage.h"
+#include "stage/core/stage.h"
 
 namespace game {
 

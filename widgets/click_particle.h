@@ -2,7 +2,7 @@
 // "Click_Particale" object carries it (the touch-particle piece).
 #pragma once
 
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

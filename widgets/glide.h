@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "stage/ease.h"
-#include "stage/script.h"
+#include "stage/motion/ease.h"
+#include "stage/core/script.h"
 
 namespace game {
 

@@ -1,5 +1,5 @@
 #include "flow/game.h"
-#include "stage/script.h"
+#include "stage/core/script.h"
 #include "widgets/bg_sound.h"
 #include "widgets/click_particle.h"
 #include "widgets/glide.h"

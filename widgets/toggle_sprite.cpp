@@ -1,6 +1,6 @@
 #include "widgets/toggle_sprite.h"
 
-#include "stage/stage.h"
+#include "stage/core/stage.h"
 
 namespace game {
 

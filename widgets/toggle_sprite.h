@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

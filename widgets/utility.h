@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "stage/ops.h"
-#include "stage/stage.h"
+#include "stage/core/ops.h"
+#include "stage/core/stage.h"
 
 namespace game {
 

@@ -10,7 +10,7 @@
 
 #include "flow/game_manager.h"
 #include "flow/scene_flow.h"
-#include "stage/types.h"
+#include "stage/core/types.h"
 
 namespace game {
 

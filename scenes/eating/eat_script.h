@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "drag/drag.h"
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

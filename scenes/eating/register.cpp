@@ -1,6 +1,6 @@
 #include "flow/game.h"
 #include "scenes/eating/eat_script.h"
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "flow/game.h"
 #include "scenes/mixing/mixing_scenes.h"
-#include "stage/script.h"
+#include "stage/core/script.h"
 
 namespace game {
 

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "stage/services.h"
-#include "stage/stage.h"
+#include "stage/core/services.h"
+#include "stage/core/stage.h"
 
 struct Mix_Chunk;
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "stage/sdl/texture_cache.h"
-#include "stage/services.h"
-#include "stage/stage.h"
+#include "stage/core/services.h"
+#include "stage/core/stage.h"
 
 namespace stage::sdl {
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "stage/scroll.h"
+#include "stage/touch/scroll.h"
 #include "stage/sdl/raster.h"
 
 namespace stage::sdl {

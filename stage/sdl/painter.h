@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "stage/mask.h"
+#include "stage/draw/mask.h"
 #include "stage/sdl/backend.h"
 #include "stage/sdl/texture_cache.h"
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "stage/assets.h"
+#include "stage/content/assets.h"
 
 namespace stage::sdl {
 

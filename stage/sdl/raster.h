@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "stage/types.h"
+#include "stage/core/types.h"
 
 struct SDL_Surface;
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "stage/assets.h"
-#include "stage/services.h"
+#include "stage/content/assets.h"
+#include "stage/core/services.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

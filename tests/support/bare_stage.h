@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "stage/assets.h"
-#include "stage/content.h"
-#include "stage/script.h"
-#include "stage/services.h"
-#include "stage/settings.h"
-#include "stage/stage.h"
+#include "stage/content/assets.h"
+#include "stage/content/content.h"
+#include "stage/core/script.h"
+#include "stage/core/services.h"
+#include "stage/store/settings.h"
+#include "stage/core/stage.h"
 
 namespace testing_support {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stage/runner.h"
+#include "stage/core/runner.h"
 
 namespace testing_support {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "stage/replay.h"
+#include "stage/record/replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "stage/assets.h"
-#include "stage/content.h"
-#include "stage/script.h"
+#include "stage/content/assets.h"
+#include "stage/content/content.h"
+#include "stage/core/script.h"
 
 namespace {
 

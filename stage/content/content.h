@@ -1,0 +1,92 @@
+// Scene files: what the loader reads from content/ and the stage instantiates.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stage/core/components.h"
+#include "stage/motion/tween.h"
+#include "stage/content/value.h"
+
+namespace stage {
+
+class ScriptRegistry;
+class AssetCatalog;
+
+// A preset tween of the scene, played by group id (or at once when autoPlay).
+struct PresetTween {
+    TweenSpec spec;
+    std::string group;       // the id string PlayGroup / PauseGroup use
+    bool autoPlay = false;
+    std::string onDone;      // operation called on the scripts of onDoneTarget
+    std::string onDoneTarget;  // object path; empty = the tween's own object
+    SourcePlace at;
+};
+
+struct ScriptDef {
+    std::string className;
+    std::vector<std::pair<std::string, Value>> fields;  // authored field values
+    bool enabled = true;
+    SourcePlace at;
+};
+
+// An authored object: place, components (the Parts), scripts, tweens and children.
+struct ObjectDef : Parts {
+    std::string name;
+    bool active = true;
+    Vec3 position, rotation, scale{1, 1, 1};  // local
+    std::vector<ScriptDef> scripts;
+    std::vector<PresetTween> tweens;
+    std::vector<ObjectDef> children;
+    bool keep = false;  // KeepAcrossScenes from the start
+    bool isTemplate = false;  // an inactive original kept for Spawn
+    SourcePlace at;
+};
+
+struct SceneDef {
+    std::string name;
+    std::filesystem::path file;
+    Color background{0.98f, 0.93f, 0.85f, 1};
+    std::vector<ObjectDef> objects;
+};
+
+// A sprite collection: sprite name -> asset name.
+using SpriteCollection = std::map<std::string, std::string, std::less<>>;
+
+// All content of the game: the build list, the scene files, the sprite collections
+// and the reusable pieces. Every error is a ContentError naming file:line:column.
+class ContentLibrary {
+public:
+    // Reads <root>/build.yaml, <root>/collections.yaml (if present), <root>/pieces/*.yaml
+    // and every scene the build list names, checking script classes and fields against
+    // `registry` and sprite names against `assets`.
+    void load(const std::filesystem::path& root, const ScriptRegistry& registry, const AssetCatalog& assets);
+    // Parses one scene file on its own (tests); pieces and collections must be loaded.
+    SceneDef parseScene(const std::filesystem::path& file, const ScriptRegistry& registry,
+                        const AssetCatalog& assets) const;
+    // Same, from text; `fileName` is used in error places.
+    SceneDef parseSceneText(const std::string& text, const std::string& fileName,
+                            const ScriptRegistry& registry, const AssetCatalog& assets) const;
+
+    // Adds a scene made in code (tests) at the next build index.
+    void addScene(SceneDef scene);
+    void addCollection(const std::string& name, SpriteCollection collection);
+
+    int sceneCount() const { return int(buildList_.size()); }
+    const SceneDef* scene(int buildIndex) const;
+    const SceneDef* scene(std::string_view name) const;
+    int indexOf(std::string_view name) const;  // -1 if not in the build list
+    const SpriteCollection* collection(std::string_view name) const;
+
+private:
+    std::vector<std::string> buildList_;
+    std::map<std::string, SceneDef, std::less<>> scenes_;
+    std::map<std::string, SpriteCollection, std::less<>> collections_;
+    std::map<std::string, ObjectDef, std::less<>> pieces_;
+};
+
+}  // namespace stage
