@@ -31,6 +31,7 @@ struct Options {
     std::string ads;      // off | house | fill | fail; empty: the setting, else house (headless: off)
     std::string network;  // on | off forces the answer; empty: ask the system
     std::optional<uint64_t> monkey;  // --monkey SEED: random input instead of the player's
+    std::string autoplay;  // --autoplay jelly|lollipop|chocolate|all: the game plays itself
     int benchSprites = 0;  // > 0: run the sprite bench instead of the game
     bool benchSwitches = false;  // every scene in turn, each frame drawn and timed
     // For measuring a window: quit after this much real time; hide the window after this much.

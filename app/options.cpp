@@ -72,6 +72,8 @@ std::string UsageText() {
            "  --data-dir DIR         where settings.db lives (default: the per-user folder)\n"
            "  --seed N               seed of the game's random numbers\n"
            "  --monkey N             random taps, drags, holds and back presses from seed N\n"
+           "  --autoplay [SWEET]     the game plays itself, following the hint fingers: jelly,\n"
+           "                         lollipop, chocolate or all (default); headless it ends home\n"
            "  --content DIR          another content root (fixture scenes)\n"
            "  --fixtures             register the test fixture scripts\n"
            "  --ads MODE             adverts: off, house (our own, with load times), fill (ready at\n"
@@ -84,7 +86,7 @@ std::string UsageText() {
            "  --hide-after S         hide the window after S seconds of real time (the same)\n"
            "  --help                 this text, and the scenes of the game\n"
            "exit codes: 0 done, 1 content or start-up failure or a capture not written,\n"
-           "            2 bad arguments or replay file, 3 a replay wait timed out\n" +
+           "            2 bad arguments or replay file, 3 a replay wait timed out or autoplay was stuck\n" +
            SceneList(scenes);
 }
 
@@ -132,6 +134,12 @@ Options ParseArgs(const std::vector<std::string>& args) {
             if (ec != std::errc() || end != text.data() + text.size())
                 throw UsageError("--monkey: \"" + text + "\" is not a whole number");
             o.monkey = seed;
+        } else if (flag == "--autoplay") {
+            // The sweet is optional: alone, the flag makes all three.
+            o.autoplay = "all";
+            if (i + 1 < args.size() && !args[i + 1].starts_with("--")) o.autoplay = args[++i];
+            if (o.autoplay != "all" && o.autoplay != "jelly" && o.autoplay != "lollipop" && o.autoplay != "chocolate")
+                throw UsageError("--autoplay: \"" + o.autoplay + "\" is not jelly, lollipop, chocolate or all");
         } else if (flag == "--bench") {
             const std::string& what = value();
             if (what == "switches") {
@@ -149,6 +157,8 @@ Options ParseArgs(const std::vector<std::string>& args) {
     }
     if (o.seconds && *o.seconds <= 0) throw UsageError("--seconds must be more than 0");
     if (o.monkey && !o.replay.empty()) throw UsageError("--monkey and --replay both drive the input; give one");
+    if (!o.autoplay.empty() && (o.monkey || !o.replay.empty()))
+        throw UsageError("--autoplay plays by itself; give it without --monkey or --replay");
     return o;
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/bench_switches.h"
+#include "app/autoplay.h"
 #include "app/monkey.h"
 #include "flow/game.h"
 #include "stage/adverts/ad_policy.h"
@@ -298,6 +299,10 @@ int Run(Options options) {
     if (options.benchSwitches) switches.emplace(content.sceneCount());
     std::optional<Monkey> monkey;
     if (options.monkey) monkey.emplace(*options.monkey);
+    // Headless, autoplay ends home after its sweets; in a window it goes round again.
+    std::optional<Autoplay> autoplay;
+    if (!options.autoplay.empty())
+        autoplay.emplace(Autoplay::Chains(options.autoplay), options.seed, !options.headless);
 
     stage.start(startIndex);
     takeDue();
@@ -325,7 +330,7 @@ int Run(Options options) {
         }
         const stage::Stage::Motion motion = stage.motion();
         const bool held = live.pointerDown || live.backDown;
-        if (!options.headless && !firstFrame && !player && !monkey && !switches && !held &&
+        if (!options.headless && !firstFrame && !player && !monkey && !autoplay && !switches && !held &&
             motion == stage::Stage::Motion::None) {
             // Idle: sleep until a timer, a capture or the time limit is due, or an event
             // comes, instead of spinning. Sleeping before the events are read lets the one
@@ -351,6 +356,16 @@ int Run(Options options) {
 
         stage::InputFrame in = live;
         if (monkey) in = monkey->next(stage, backend->screenSize());
+        if (autoplay) {
+            in = autoplay->next(stage);
+            in.backDown = in.backDown || live.backDown;
+            if (autoplay->stuck()) {
+                log.error(*autoplay->stuck());
+                exitCode = kReplayStuck;
+                break;
+            }
+            if (autoplay->finished()) break;
+        }
         if (player) {
             stage::ReplayPlayer::Actions act;
             in = player->next(stage, act);
@@ -395,7 +410,7 @@ int Run(Options options) {
             // about 60 frames a second instead of drawing flat out; a scene whose only
             // motion is ambient (pulses, blinks) is drawn at a calmer rate that looks
             // the same. An event wakes it early.
-            const bool calm = !player && !monkey && !held && !in.pointerDown &&
+            const bool calm = !player && !monkey && !autoplay && !held && !in.pointerDown &&
                               stage.motion() == stage::Stage::Motion::Ambient;
             const double frame = calm ? kAmbientStep : kHeadlessStep;
             const double spent = std::chrono::duration<double>(Clock::now() - last).count();

@@ -1,6 +1,7 @@
 #include "drag/drag.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "stage/core/stage.h"
 
@@ -77,18 +78,24 @@ bool Drag::inside(std::string_view target, float x, float y) const {
 
 // Something still on its way in (the whisk dropping into the bowl) is not taken yet:
 // held, it would stay where the finger caught it instead of where it was going.
+// (While an assisted drag plays, a press leaves it be: it is already doing what was asked.)
 void Drag::OnPressBegin() {
-    grabbed = !IsArriving(object());
+    grabbed = !IsArriving(object()) && !assisting;
     if (!grabbed) return;
     pos = GetPosition(object());
     offset = GetPosition(object()) - pointerWorld();
+    pressedAt = Time();
+    pressedWorld = pointerWorld();
     ShowPointer();
     ActionDownEvent.raise();
 }
 
 void Drag::OnPressMove() {
     if (!grabbed) return;
-    const stage::Vec3 p = pointerWorld() + offset;
+    step(pointerWorld() + offset);
+}
+
+void Drag::step(stage::Vec3 p) {
     SetPosition(object(), p);
     if (const DragRule* rule = DragRuleFor(objectName())) {
         switch (rule->kind) {
@@ -186,6 +193,19 @@ void Drag::fridgeStep(const DragRule& rule, stage::Vec3 p) {
 void Drag::OnPressEnd() {
     if (!grabbed) return;
     grabbed = false;
+    const stage::Vec3 moved = pointerWorld() - pressedWorld;
+    const bool tapped = Time() - pressedAt <= kAssistTapSeconds &&
+                        std::hypot(moved.x, moved.y) < kAssistTapSlop;
+    release();
+    // Assist mode: a tap plays the drag, from where the object stands.
+    if (tapped && GetInt(kAssistSetting) == 1 && DragRuleFor(objectName())) {
+        assisting = true;
+        assistStart = Time();
+        pos = GetPosition(object());
+    }
+}
+
+void Drag::release() {
     if (const DragRule* rule = DragRuleFor(objectName())) {
         if (rule->kind == DragRuleKind::Mixer) {
             // Let go before the mixture is done: the hint shows again what to do.
@@ -204,6 +224,40 @@ void Drag::OnPressEnd() {
     SetPosition(object(), pos);
     ShowPointer();
     ActionUpEvent.raise();
+}
+
+// ---- assist mode -----------------------------------------------------------------
+
+// Where the assisted drag has the object `t` seconds in: stirring goes across the bowl
+// and back; the others glide to the middle of their target and stay there, as a held
+// finger does, until the rule takes the object on.
+stage::Vec3 Drag::assistedPlace(const DragRule& rule, double t) const {
+    const auto eased = [](double k) { return k * k * (3 - 2 * k); };
+    std::string_view target;
+    for (const AssistTarget& a : kAssistTargets)
+        if (a.kind == rule.kind) target = a.target;
+    if (target.empty()) {
+        const double phase = std::fmod(t / kAssistSweep, 2.0);
+        const float k = float(eased(phase < 1 ? phase : 2 - phase));
+        return {pos.x - kAssistStirWidth * k, pos.y, pos.z};
+    }
+    const stage::Rect box = SpriteBounds(target);
+    const stage::Vec3 to{(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2, pos.z};
+    const float k = float(eased(std::min(1.0, t / kAssistGlide)));
+    return pos + (to - pos) * k;
+}
+
+// The rules take the object off when they are done (RemoveDrag): then this stops too.
+void Drag::Update() {
+    if (!assisting) return;
+    const DragRule* rule = DragRuleFor(objectName());
+    const double t = Time() - assistStart;
+    if (!rule || t > kAssistLongest) {
+        assisting = false;
+        release();
+        return;
+    }
+    step(assistedPlace(*rule, t));
 }
 
 // ---- a full mould ----------------------------------------------------------------

@@ -91,8 +91,29 @@ inline constexpr std::array<PourDone, 3> kPourDone{{
     {"cm1", "pipe2", "2"},
 }};
 
+// Assist mode (the "assist" setting): a tap on a dragged object plays its drag for the
+// child, through the same rules: where it goes, and how long one way of it takes.
+inline constexpr std::string_view kAssistSetting = "assist";
+inline constexpr double kAssistTapSeconds = 0.5;  // a press this short, moved less than
+inline constexpr float kAssistTapSlop = 0.3f;     // this far (world units), is a tap
+inline constexpr double kAssistGlide = 1.2;       // to the mould, the slot or the fridge
+inline constexpr double kAssistSweep = 0.8;       // once across the bowl
+inline constexpr float kAssistStirWidth = 3.0f;
+inline constexpr double kAssistLongest = 20;      // then it lets go, as a finger would
+struct AssistTarget {
+    DragRuleKind kind;
+    std::string_view target;  // the box it is taken to; none: stirred where it stands
+};
+inline constexpr std::array<AssistTarget, 4> kAssistTargets{{
+    {DragRuleKind::Mixer, ""},
+    {DragRuleKind::Pipe, "candy"},
+    {DragRuleKind::Stick, "stick"},
+    {DragRuleKind::Fridge, "frig"},
+}};
+
 class Drag : public stage::Script {
 public:
+    void Update() override;
     void OnPressBegin() override;
     void OnPressMove() override;
     void OnPressEnd() override;
@@ -111,6 +132,9 @@ public:
 private:
     std::string_view objectName() const;
     stage::Vec3 pointerWorld() const;
+    void step(stage::Vec3 p);  // one drag step with the object at p
+    void release();            // what the end of a press does
+    stage::Vec3 assistedPlace(const DragRule& rule, double t) const;
     void mixerStep(const DragRule& rule, stage::Vec3 p);
     void pipeStep(const DragRule& rule, stage::Vec3 p);
     void stickStep(const DragRule& rule, stage::Vec3 p);
@@ -122,6 +146,10 @@ private:
     stage::Vec3 offset;       // object minus the finger's world point at the press
     stage::Vec3 pos;          // where the object stood when the press began
     bool grabbed = false;     // this press took the object
+    double pressedAt = 0;     // when this press began, and where the finger was
+    stage::Vec3 pressedWorld;
+    bool assisting = false;   // a tap set its drag going; it plays without a finger
+    double assistStart = 0;
 };
 
 }  // namespace game
