@@ -79,6 +79,16 @@ bool IsFinger(const Object& o) {
     return o.sprite && (o.sprite->asset == "hint/finger" || o.sprite->asset == "widgets/finger_tap");
 }
 
+// A point under an advert or the gate: a finger there would touch that instead.
+bool Covered(const Stage& st, Vec2 at) {
+    for (ObjectId id : st.keptObjects()) {
+        const Object* o = st.object(id);
+        if (!o || o->name == "adClose" || !InOverlay(st, id) || !Drawn(st, id)) continue;
+        if (st.spriteBounds(id).contains(at.x, at.y)) return true;
+    }
+    return false;
+}
+
 // Something a finger can do something with: a button that is on, or a thing that
 // answers a press, drawn and not under a panel that takes every touch.
 bool Touchable(const Stage& st, ObjectId id) {
@@ -179,6 +189,10 @@ bool Autoplay::resting(const Stage& st, ObjectId id, double now, double forSecon
 
 void Autoplay::tap(const Stage& st, ObjectId what, Vec2 at, double now) {
     const Object* o = st.object(what);
+    if (Covered(st, at) && !(o && o->name == "adClose")) {
+        pause(0.3, 0.5, now);  // wait until it is out of the way
+        return;
+    }
     st.log().info("autoplay: tap " + (o ? o->name : std::string("the screen")));
     Gesture g;
     g.kind = Gesture::Kind::Tap;
@@ -284,8 +298,22 @@ stage::InputFrame Autoplay::perform(const Stage& st, double now) {
             if (k >= 1 && !g.arrived && t >= g.glide + 0.3) {
                 g.arrived = true;
                 g.restAt = Flat(st.worldPosition(g.held));
+                g.window = {t, g.restAt, finger};
             }
-            done = (g.frames > 1 && letGo(st, g, finger)) || t >= g.glide + g.limit;
+            if (g.arrived) {
+                // A held finger is never quite still. While the thing still moves with it,
+                // the game wants it there; once it no longer does, the game has it.
+                const double a = 2 * 3.14159265 * (t - g.glide) / 1.2;
+                finger = {g.to.x + 0.12f * float(std::sin(a)), g.to.y + 0.12f * float(1 - std::cos(a)) / 2};
+                const Vec2 at = Flat(st.worldPosition(g.held));
+                g.window.objectMoved = std::max(g.window.objectMoved, Distance(at, g.window.object));
+                g.window.fingerMoved = std::max(g.window.fingerMoved, Distance(finger, g.window.finger));
+                if (t - g.window.start >= 0.6) {
+                    if (g.window.fingerMoved > 0.1f && g.window.objectMoved < 0.02f) done = true;
+                    g.window = {t, at, finger};
+                }
+            }
+            done = done || (g.frames > 1 && letGo(st, g, finger)) || t >= g.glide + g.limit;
             if (!g.arrived && t < g.glide) done = false;
             if (!st.object(g.held)) done = true;
             break;

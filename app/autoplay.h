@@ -45,6 +45,11 @@ private:
         stage::Vec2 offset;          // the held object's place less the finger's
         stage::Vec2 restAt;          // where the held thing stood once the finger arrived
         bool arrived = false;
+        struct Window {
+            double start = 0;
+            stage::Vec2 object, finger;  // where each was when it began
+            float objectMoved = 0, fingerMoved = 0;
+        } window;                    // the last moments of a hold
         int frames = 0;
     };
     struct Watch {

@@ -152,3 +152,4 @@ app_run(monkey_with_replay EXPECT 2 MESSAGE "--monkey and --replay both drive th
   ARGS --headless --monkey 1 --replay x.replay)
 
 include(${CMAKE_CURRENT_LIST_DIR}/ads_runs.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/autoplay_runs.cmake)
