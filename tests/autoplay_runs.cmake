@@ -14,5 +14,8 @@ endforeach()
 # for each advert's close button and never touches the card or the banner under it.
 app_run(autoplay_all_house EXPECT 0 CHECK ${APP_FIXTURE}/check_autoplay.cmake
   ARGS --headless --autoplay --ads house --seconds 900 --data-dir data --log run.log)
+# In a window (SDL's dummy video, real time) it plays too: the menu's play button by 7 s.
+app_run(autoplay_window EXPECT 0 MESSAGE "autoplay: tap play"
+  ARGS --autoplay jelly --seconds 7 --data-dir data)
 app_run(autoplay_bad_sweet EXPECT 2 MESSAGE "--autoplay: \"cake\" is not jelly, lollipop, chocolate or all"
   ARGS --headless --autoplay cake)
