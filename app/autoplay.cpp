@@ -29,6 +29,7 @@ constexpr double kGlideSpeed = 3.0;           // world units a second, a drag ac
 constexpr double kStirSweep = 0.8;            // one way across the bowl
 constexpr double kHoldLimit = 14;             // the longest a finger stays on one thing
 constexpr double kStuckAfter = 40;            // nothing done for this long: the run is stuck
+constexpr double kSceneLongest = 150;         // no scene takes a child this long
 constexpr double kLongWait = 5;               // a wait the watch reports
 
 constexpr float kNear = 1.6f;    // how far from a fingertip a child still sees what it points at
@@ -559,6 +560,16 @@ void Autoplay::look(const Stage& st, double now) {
         }
         return tap(st, play, Centre(SeenBox(st, play)), now);
     }
+    // Nothing shown and nothing on the way: play with what is there now and then, as a
+    // waiting child does (the ways on and the other sweets are not toys).
+    if (now - lastAction_ < toyAfter_) return;
+    static constexpr std::array<std::string_view, 6> kWays{"next", "home", "play", "jelly", "lolli", "coco"};
+    for (ObjectId id : st.sceneObjects()) {
+        const Object* o = st.object(id);
+        if (!Touchable(st, id) || std::find(kWays.begin(), kWays.end(), o->name) != kWays.end()) continue;
+        toyAfter_ = uniform(2.5, 4.0);
+        return tap(st, id, PressPoint(st, id, Centre(SeenBox(st, id))), now);
+    }
 }
 
 stage::InputFrame Autoplay::next(const Stage& st) {
@@ -586,6 +597,8 @@ stage::InputFrame Autoplay::next(const Stage& st) {
     down_ = in.pointerDown;
     if (!finished_ && !stuck_ && now - lastAction_ > kStuckAfter)
         stuck_ = "autoplay: nothing to do for " + Seconds(now - lastAction_) + " in " + scene_;
+    if (!finished_ && !stuck_ && now - sceneSince_ > kSceneLongest)
+        stuck_ = "autoplay: still in " + scene_ + " after " + Seconds(now - sceneSince_);
     return in;
 }
 

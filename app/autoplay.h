@@ -83,6 +83,7 @@ private:
     std::optional<Watch> watch_;
     double pauseUntil_ = 0;
     double lastAction_ = 0;
+    double toyAfter_ = 3;  // a wait this long, and it plays with what is there
     bool down_ = false;  // the finger was down last frame
     stage::Vec2 pointer_;
 
