@@ -14,6 +14,15 @@ endforeach()
 # for each advert's close button and never touches the card or the banner under it.
 app_run(autoplay_all_house EXPECT 0 CHECK ${APP_FIXTURE}/check_autoplay.cmake
   ARGS --headless --autoplay --ads house --seconds 900 --data-dir data --log run.log)
+# What it reads on a fixture scene drawn with our art: a still finger's tip on the rate
+# button (it taps the button beside it instead), and a finger that shows a way to drag.
+set(AUTOPLAY_FIXTURE --headless --content ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/autoplay --fixtures
+  --data-dir data --autoplay jelly --log run.log)
+app_run(autoplay_taps_beside_the_rate_button EXPECT 0 CHECK ${APP_FIXTURE}/check_autoplay_point.cmake
+  ARGS ${AUTOPLAY_FIXTURE} --scene point --seconds 5)
+app_run(autoplay_drags_the_way_a_finger_goes EXPECT 0 CHECK ${APP_FIXTURE}/check_autoplay_path.cmake
+  ARGS ${AUTOPLAY_FIXTURE} --scene path --seconds 7 --dump 6.5:end.json)
+
 # In a window (SDL's dummy video, real time) it plays too: the menu's play button by 7 s.
 app_run(autoplay_window EXPECT 0 MESSAGE "autoplay: tap play"
   ARGS --autoplay jelly --seconds 7 --data-dir data)
