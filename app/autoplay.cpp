@@ -461,9 +461,9 @@ bool Autoplay::decorate(const Stage& st, double now) {
     }
     if (picked_.size() >= kinds) return false;
     const Object* area = st.object(panel);
-    const bool still = resting(st, tiles.front(), now, 0.3) && !area->scroll->held &&
-                       std::abs(area->scroll->velocity.y) < 1e-3f && !st.object(panel)->scroll->held;
-    if (!still || !resting(st, panel, now, 0.3)) return true;
+    // The panel's pictures stand still: it is not sliding in or coasting.
+    const bool still = resting(st, tiles.front(), now, 0.3);
+    if (!resting(st, panel, now, 0.3) || !still) return true;
     for (ObjectId id : tiles) {
         const Object* o = st.object(id);
         if (!Touchable(st, id)) continue;
@@ -587,8 +587,8 @@ stage::InputFrame Autoplay::next(const Stage& st) {
     keepWatch(st, now, lively);
 
     stage::InputFrame in;
-    if (!finished_ && !gesture_ && now >= pauseUntil_ && !st.sceneHeld()) look(st, now);
-    if (!finished_ && !gesture_ && st.sceneHeld()) look(st, now);  // only an advert's close or the gate
+    // While an advert or the gate holds the scene, only they are looked at, at once.
+    if (!finished_ && !gesture_ && (now >= pauseUntil_ || st.sceneHeld())) look(st, now);
     if (gesture_) {
         in = perform(st, now);
     } else {
