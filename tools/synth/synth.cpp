@@ -396,11 +396,7 @@ Samples whisk() {
     double length = 1.5;
     Samples s(samplesFor(length));
     Rng rng(27);
-    Sweep band(0.8);
-    fill(s, [&](double t) {
-        double round = std::pow(std::sin(kPi * 4 * t), 2);
-        return 0.5 * band.band(rng.noise(), 1200 + 900 * round) * (0.3 + 0.7 * round) * envelope(t, length, 0.08, 0.2);
-    });
+    // The wires first: a tick each time one springs off the bowl's side.
     for (double t = 0.03; t < length - 0.1; t += rng.range(0.03, 0.07)) {
         Biquad ring = Biquad::bandpass(rng.range(2500, 4000), 6);
         Rng kick(rng.next());
@@ -408,6 +404,12 @@ Samples whisk() {
         addVoice(s, t, 0.025, [=](double u) mutable {
             return gain * ring(u < 0.001 ? kick.noise() : 0.0) * 5 * rampUp(0.025 - u, 0.005);
         });
+    }
+    // Then the swish of the chocolate round the bowl, swelling with each turn.
+    Sweep band(0.8);
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / kRate, round = std::pow(std::sin(kPi * 4 * t), 2);
+        s[i] += 0.5 * band.band(rng.noise(), 1200 + 900 * round) * (0.3 + 0.7 * round) * envelope(t, length, 0.08, 0.2);
     }
     return finish(soften(s, 6000));
 }
