@@ -3,6 +3,8 @@
 can pick (one outline per sweet, six flavours), and the sauces and sprinkles drawn for that
 outline, so nothing a child puts on the sweet hangs beside it.
 
+Also each sweet's kitchen: the shared backgrounds, bowl and jug in the sweet's colours.
+
 Usage: tools/sweet-art.py [assets dir]   (default: the assets folder beside tools/)
 
 The outline is written once per sweet and sampled here as a polygon; a sauce is that outline,
@@ -290,6 +292,91 @@ def sprinkles(outline, source, seed):
     return svg(body)
 
 
+# --- the three kitchens ----------------------------------------------------------------------
+
+# Each sweet is made in a kitchen of its own, told apart at a glance: the shared pictures
+# (bg/kitchen, bg/counter, bg/freezer, the bowl and the jug) in the sweet's colours, with a
+# mark of its own on the wall. Colour maps: shared colour -> this sweet's.
+KITCHENS = {
+    "jelly": {
+        "kitchen": {"#fdf1dc": "#ffe6ee", "#f3dcbc": "#f9c9da", "#f0c283": "#ffb3c9", "#b07548": "#d9607f",
+                    "#f5c98a": "#ffc2d3", "#e8b36a": "#ff8fae"},
+        "counter": {"#d7f7e8": "#ffdce8", "#effcf6": "#fff2f6", "#9fe3c4": "#ffb3c9"},
+        "freezer": {"#cfeeff": "#ffd9e6", "#eef9ff": "#fff3f7", "#bfe2f7": "#ffc2d6"},
+        "bowl": {"#c9d3e0": "#ffd0de", "#9aa8ba": "#f2a0ba", "#e6f6ff": "#fff0f5"},
+        "jug": "#ff5a7a",
+    },
+    "lollipop": {
+        "kitchen": {"#fdf1dc": "#fff7cf", "#f3dcbc": "#f6e39a", "#ff9ec4": "#5fd6a4", "#ce7ea3": "#3fae80"},
+        "counter": {"#d7f7e8": "#fff3b8", "#effcf6": "#fffbe6", "#9fe3c4": "#ffd93b", "#fbe4ee": "#fff3c4",
+                    "#e7a9c1": "#f0c75e", "#f7d9e4": "#ffeaa0"},
+        "freezer": {"#cfeeff": "#d4f7e6", "#eef9ff": "#f1fdf7", "#bfe2f7": "#a8ecd0"},
+        "bowl": {"#c9d3e0": "#ffc46b", "#9aa8ba": "#e8993a", "#e6f6ff": "#fff0d0"},
+        "jug": "#ffd93b",
+    },
+    "chocolate": {
+        "kitchen": {"#fdf1dc": "#f5e3cf", "#f3dcbc": "#e6c9a8", "#f0c283": "#b07548", "#b07548": "#7a4a2e",
+                    "#f5c98a": "#c58a5c", "#ff9ec4": "#e8b36a", "#ce7ea3": "#b07548"},
+        "counter": {"#d7f7e8": "#f1dcc6", "#effcf6": "#fbf1e6", "#9fe3c4": "#c58a5c", "#fbe4ee": "#f3e0cc",
+                    "#e7a9c1": "#c58a5c", "#f7d9e4": "#e6c9a8"},
+        "freezer": {"#cfeeff": "#e4dcff", "#eef9ff": "#f6f3ff", "#bfe2f7": "#cfc2fb"},
+        "bowl": {"#c9d3e0": "#fff1dc", "#9aa8ba": "#e8b36a", "#e6f6ff": "#fff8ee"},
+        "jug": "#b07548",
+    },
+}
+
+
+def recolour(text, mapping):
+    return re.sub(r"#[0-9a-f]{6}", lambda m: mapping.get(m.group(0), m.group(0)), text)
+
+
+def wall_mark(sweet):
+    """What hangs on the wall of the sweet's kitchen, over its tiles."""
+    if sweet == "jelly":  # little hearts
+        heart = "M 0 -14 C -10 -30 -36 -22 -30 -2 C -26 12 -8 22 0 30 C 8 22 26 12 30 -2 C 36 -22 10 -30 0 -14 Z"
+        return "\n".join('<path d="%s" fill="#ff9ec4" opacity="0.55" transform="translate(%d %d)"/>' %
+                         (heart, x, 180 + 220 * (i % 2)) for i, x in enumerate(range(60, 2400, 240)))
+    if sweet == "lollipop":  # a candy-stripe band under the ceiling
+        stripes = "".join("M %d 0 L %d 0 L %d 70 L %d 70 Z " % (x, x + 40, x + 10, x - 30) for x in range(0, 2440, 80))
+        return ('<rect width="2400" height="70" fill="#ffffff"/>\n<path d="%s" fill="#e8334a" opacity="0.85"/>\n'
+                '<rect y="66" width="2400" height="8" fill="#3b1f3f" opacity="0.2"/>' % stripes)
+    # chocolate running down from the ceiling
+    d = "M 0 0 L 2400 0 L 2400 50"
+    for x in range(2400, 0, -120):
+        d += " C %d 50 %d %d %d %d C %d %d %d 50 %d 50" % (x - 20, x - 30, 110 + (x * 7) % 60, x - 60, 110 + (x * 7) % 60,
+                                                        x - 90, 110 + (x * 7) % 60, x - 100, x - 120)
+    return '<path d="%s Z" fill="#7a4a2e"/>' % d
+
+
+def kitchens(assets):
+    read = lambda name: open(os.path.join(assets, name + ".svg")).read()
+    for sweet, k in KITCHENS.items():
+        folder = os.path.join(assets, "sweets", sweet)
+        kitchen = recolour(read("bg/kitchen"), k["kitchen"])
+        # The mark goes right after the tiles, under the window and the shelf.
+        cut = kitchen.index("<g ")
+        files = {
+            "kitchen": kitchen[:cut] + wall_mark(sweet) + "\n" + kitchen[cut:],
+            "counter": recolour(read("bg/counter"), k["counter"]),
+            "freezer": recolour(read("bg/freezer"), k["freezer"]),
+            "bowl_back": recolour(read("mixing/bowl_back"), k["bowl"]),
+            "bowl_front": recolour(read("mixing/bowl_front"), k["bowl"]),
+            "jug": read("mixing/jug").replace('stroke="#5ab8ff"', 'stroke="%s"' % k["jug"]),
+        }
+        if sweet == "lollipop":  # syrup is cooked: a pot with two ears
+            ears = ('<path d="M 24 104 C 2 104 2 140 28 140" fill="none" stroke="#3b1f3f" stroke-width="20" stroke-linecap="round"/>\n'
+                    '<path d="M 476 104 C 498 104 498 140 472 140" fill="none" stroke="#3b1f3f" stroke-width="20" stroke-linecap="round"/>\n'
+                    '<path d="M 24 104 C 2 104 2 140 28 140" fill="none" stroke="#e8993a" stroke-width="8" stroke-linecap="round"/>\n'
+                    '<path d="M 476 104 C 498 104 498 140 472 140" fill="none" stroke="#e8993a" stroke-width="8" stroke-linecap="round"/>\n')
+            files["bowl_front"] = files["bowl_front"].replace("</svg>", ears + "</svg>")
+        if sweet == "chocolate":  # a cream bowl with a chocolate band
+            band = '<path d="M 40 170 C 120 215 380 215 460 170 L 452 196 C 370 240 130 240 48 196 Z" fill="#7a4a2e"/>\n'
+            files["bowl_front"] = files["bowl_front"].replace("</svg>", band + "</svg>")
+        for stem, text in files.items():
+            with open(os.path.join(folder, stem + ".svg"), "w") as f:
+                f.write(text)
+
+
 def main():
     assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
     for name, sweet in SWEETS.items():
@@ -305,6 +392,7 @@ def main():
         for stem, text in files.items():
             with open(os.path.join(folder, stem + ".svg"), "w") as f:
                 f.write(text)
+    kitchens(assets)
 
 
 if __name__ == "__main__":
