@@ -123,9 +123,12 @@ JELLY_FLAVOURS = ["#ff5a7a", "#ff9a2e", "#ffd93b", "#5fd6a4", "#6a6cf0", "#b98cf
 
 
 def jelly(colour, name):
+    return svg(['<ellipse cx="150" cy="274" rx="128" ry="13" fill="%s" opacity="0.2"/>' % PLUM] + jelly_body(colour))
+
+
+def jelly_body(colour):
     d = JELLY_D
-    return svg([
-        '<ellipse cx="150" cy="274" rx="128" ry="13" fill="%s" opacity="0.2"/>' % PLUM,
+    return [
         '<path d="%s" fill="%s"/>' % (d, dark(colour)),
         '<path d="%s" fill="%s" transform="translate(0 -6)"/>' % (d, colour),
         *['<path d="M %d 92 C %d 150 %d 210 %d 262" fill="none" stroke="%s" stroke-width="10" '
@@ -139,6 +142,30 @@ def jelly(colour, name):
         'stroke-linejoin="round"/>' % PLUM,
         '<circle cx="150" cy="42" r="22" fill="#e8334a" %s/>' % OUT,
         '<ellipse cx="142" cy="34" rx="7" ry="5" fill="#ffffff" opacity="0.7"/>',
+    ]
+
+
+SNOWFLAKE = ('<path d="M {x} {y1} L {x} {y2} M {xa} {ya} L {xb} {yb} M {xa} {yb} L {xb} {ya}" stroke="#ffffff" '
+             'stroke-width="7" stroke-linecap="round"/>')
+
+
+def jelly_by_the_fridge(frozen):
+    """The strawberry jelly turned out on a plate, as it goes into the fridge and comes out."""
+    body = jelly_body(JELLY_FLAVOURS[0])
+    if frozen:  # a frosty cap and snowflakes: the glaze shape, in frost
+        cap = glaze(shrink(SWEETS["jelly"]["outline"], 4), 3, 0.3, 12)
+        # under the cherry, which stays on top of the frost (the last four shapes)
+        body.insert(-4, '<path d="%s" fill="#f4fbff" stroke="#3b1f3f" stroke-width="8" stroke-linejoin="round"/>'
+                    % poly_d(cap))
+        for x, y in ((204, 150), (104, 214), (190, 232)):
+            body.append(SNOWFLAKE.format(x=x, y1=y - 16, y2=y + 16, xa=x - 14, xb=x + 14, ya=y - 8, yb=y + 8))
+    return svg([
+        '<ellipse cx="150" cy="278" rx="136" ry="18" fill="%s" opacity="0.2"/>' % PLUM,
+        '<ellipse cx="150" cy="266" rx="136" ry="26" fill="#ffffff" stroke="%s" stroke-width="8"/>' % PLUM,
+        '<ellipse cx="150" cy="260" rx="110" ry="14" fill="#e6f6ff"/>',
+        '<g transform="translate(150 262) scale(0.84) translate(-150 -272)">',
+        *body,
+        '</g>',
     ])
 
 
@@ -161,20 +188,36 @@ def swirl_arm(cx, cy, r, turn, width):
 
 
 def lolly(pair, name):
+    return svg(['<ellipse cx="150" cy="158" rx="128" ry="128" fill="%s" opacity="0.2"/>' % PLUM] + lolly_body(pair))
+
+
+def lolly_by_the_fridge():
+    """The first lollipop on its stick, as it goes into the fridge."""
+    return svg([
+        '<ellipse cx="150" cy="286" rx="60" ry="9" fill="%s" opacity="0.2"/>' % PLUM,
+        '<rect x="136" y="170" width="28" height="116" rx="14" fill="#fff8ee" stroke="%s" stroke-width="8"/>' % PLUM,
+        '<rect x="142" y="186" width="7" height="86" rx="3.5" fill="#e6d9c9"/>',
+        '<g transform="translate(150 120) scale(0.8125) translate(-150 -150)">',
+        *lolly_body(LOLLY_PAIRS[0]),
+        '</g>',
+        '<rect x="116" y="212" width="68" height="24" rx="12" fill="#ffd93b" stroke="%s" stroke-width="6"/>' % PLUM,
+    ])
+
+
+def lolly_body(pair):
     base, stripe = pair
     arms = []
     for i in range(3):
         arms.append('<path d="%s" fill="%s" opacity="0.95"/>' %
                     (poly_d(swirl_arm(150, 150, 124, i * 2 * math.pi / 3, 34)), stripe))
-    return svg([
-        '<ellipse cx="150" cy="158" rx="128" ry="128" fill="%s" opacity="0.2"/>' % PLUM,
+    return [
         '<circle cx="150" cy="150" r="128" fill="%s"/>' % dark(base),
         '<circle cx="150" cy="144" r="124" fill="%s"/>' % base,
         *arms,
         '<circle cx="150" cy="150" r="14" fill="%s"/>' % stripe,
         '<circle cx="150" cy="150" r="128" fill="none" %s/>' % OUT,
         '<ellipse cx="92" cy="80" rx="30" ry="16" transform="rotate(-35 92 80)" fill="#ffffff" opacity="0.45"/>',
-    ])
+    ]
 
 
 # The chocolate: a bar of six squares.
@@ -212,16 +255,17 @@ SAUCES = [("#7a4a2e", "#af9282"), ("#ff5a7a", "#ff9caf"), ("#e8b36a", "#f1d1a6")
           ("#5fd6a4", "#9fe6c8"), ("#6a6cf0", "#a6a7f6"), ("#fff8ee", "#fffbf5")]
 
 
-def sauce(outline, n, seed):
-    """The glaze over the top of the outline, a little inside it, dripping down."""
+def glaze(poly, seed, depth, drip_count):
+    """The top of the polygon down to a dripping edge, as a polygon."""
     rng = random.Random(seed)
-    poly = shrink(outline, 12)
     xs = [p[0] for p in poly]
     top = min(p[1] for p in poly)
     bottom = max(p[1] for p in poly)
     x0, x1 = min(xs) + 0.5, max(xs) - 0.5
-    base = top + (bottom - top) * 0.36
+    base = top + (bottom - top) * depth
     drips = [(rng.uniform(x0 + 30, x1 - 30), rng.uniform(22, 48), rng.uniform(9, 14)) for _ in range(4)]
+    if drip_count > 4:  # frost: many small icicles rather than a few long drips
+        drips = [(x0 + (x1 - x0) * (k + 0.5) / drip_count, 14, 6) for k in range(drip_count)]
 
     def edge(x):
         y = base + 7 * math.sin(x / 17 + seed)
@@ -238,7 +282,17 @@ def sauce(outline, n, seed):
             continue
         upper.append((x, s[0]))
         lower.append((x, max(s[0], min(edge(x), s[1]))))
-    shape = upper + lower[::-1]
+    return upper + lower[::-1]
+
+
+def sauce(outline, n, seed):
+    """The glaze over the top of the outline, a little inside it, dripping down."""
+    poly = shrink(outline, 12)
+    shape = glaze(poly, seed, 0.36, 4)
+    xs = [p[0] for p in poly]
+    top = min(p[1] for p in poly)
+    x0, x1 = min(xs) + 0.5, max(xs) - 0.5
+    edge = lambda x: max(y for px, y in shape if abs(px - x) < 2)
     dx, dy = -SAUCE_AT[0], -SAUCE_AT[1]
     fill, glow = SAUCES[n]
     d = poly_d(shape, dx, dy)
@@ -248,7 +302,7 @@ def sauce(outline, n, seed):
         s = span(poly, x)
         if s:
             shine.append('<circle cx="%.0f" cy="%.0f" r="4" fill="#ffffff" opacity="0.5"/>' %
-                         (x + dx, (s[0] + min(edge(x), s[1])) / 2 + 8 + dy))
+                         (x + dx, (s[0] + edge(x)) / 2 + 8 + dy))
     return svg([
         '<defs><linearGradient id="g%d" x1="0%%" y1="0%%" x2="0%%" y2="100%%"><stop offset="0%%" stop-color="%s"/>'
         '<stop offset="100%%" stop-color="%s"/></linearGradient></defs>' % (n + 1, glow, fill),
@@ -389,6 +443,11 @@ def main():
             files["sauce%d" % (i + 1)] = sauce(sweet["outline"], i, 31 * (i + 1) + len(name))
             with open(os.path.join(assets, "decoration", "sprinkles%d.svg" % (i + 1))) as f:
                 files["sprinkles%d" % (i + 1)] = sprinkles(sweet["outline"], f.read(), 17 * (i + 1) + len(name))
+        if name == "jelly":
+            files["fridge"] = jelly_by_the_fridge(False)
+            files["frozen"] = jelly_by_the_fridge(True)
+        if name == "lollipop":
+            files["fridge"] = lolly_by_the_fridge()
         for stem, text in files.items():
             with open(os.path.join(folder, stem + ".svg"), "w") as f:
                 f.write(text)
