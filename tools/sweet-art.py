@@ -448,6 +448,9 @@ def main():
             files["frozen"] = jelly_by_the_fridge(True)
         if name == "lollipop":
             files["fridge"] = lolly_by_the_fridge()
+            # The candy setting in its tray: the same swirl, at the tray's size.
+            files["mould"] = svg(['<g transform="translate(110 110) scale(0.828) translate(-150 -150)">',
+                                  *lolly_body(LOLLY_PAIRS[0]), '</g>'], 220, 220)
         for stem, text in files.items():
             with open(os.path.join(folder, stem + ".svg"), "w") as f:
                 f.write(text)
