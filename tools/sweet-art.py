@@ -3,7 +3,9 @@
 can pick (one outline per sweet, six flavours), and the sauces and sprinkles drawn for that
 outline, so nothing a child puts on the sweet hangs beside it.
 
-Also each sweet's kitchen: the shared backgrounds, bowl and jug in the sweet's colours.
+Also the jelly by the fridge (plain and frosted), the lollipop by the fridge and in its tray,
+drawn from the same candy, and each sweet's kitchen: the shared backgrounds, bowl and jug in
+the sweet's colours.
 
 Usage: tools/sweet-art.py [assets dir]   (default: the assets folder beside tools/)
 
