@@ -124,7 +124,7 @@ TEST(DecorationPick, TheLastGoodPictureOfACategoryIsTheChoice) {
     EXPECT_EQ(GameManager::Instance().sauce, "sauce5");
     EXPECT_EQ(d.script().l, 3);
     ASSERT_EQ(d.run.errors().size(), 1u);
-    EXPECT_NE(d.run.errors()[0].find("no sprite \"eyes1\" in collection \"sauce\""), std::string::npos);
+    EXPECT_NE(d.run.errors()[0].find("no sprite \"eyes1\" in collection \"jelly_sauce\""), std::string::npos);
 }
 
 // Three categories, however often, never bring the arrow; the fourth does, from its frame on.

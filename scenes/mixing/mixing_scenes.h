@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "drag/drag.h"
@@ -141,6 +142,17 @@ class OfferButton : public stage::Script {
 public:
     void offer() { SetButton(object(), true); }
     static void Describe(stage::ScriptClass<OfferButton>& c) { c.op("offer", &OfferButton::offer); }
+};
+
+// Content helper: an ingredient's own pour sound, cued by an event of its pour animation,
+// so the syrup glugs and the chocolate plops over the water sound the third pour plays.
+class PourSound : public stage::Script {
+public:
+    std::string source;  // the object whose sound it is
+    void pourSound() { PlaySound(source); }
+    static void Describe(stage::ScriptClass<PourSound>& c) {
+        c.field("source", &PourSound::source).op("pourSound", &PourSound::pourSound);
+    }
 };
 
 }  // namespace game

@@ -5,9 +5,10 @@
 namespace game {
 
 // The three mixing scene scripts themselves are registered with the other stage
-// scripts; their content needs this helper too.
+// scripts; their content needs these helpers too.
 void RegisterMixingScripts(stage::ScriptRegistry& registry) {
     registry.add<OfferButton>("OfferButton");
+    registry.add<PourSound>("PourSound");
 }
 
 }  // namespace game

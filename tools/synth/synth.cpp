@@ -304,60 +304,6 @@ Samples door() {
     return finish(s);
 }
 
-// The fridge running: a warm low hum with a gentle shimmer of air.
-Samples hum() {
-    double length = 2.0;
-    Samples s(samplesFor(length));
-    Rng rng(19);
-    Biquad air = Biquad::bandpass(400, 1.0);
-    fill(s, [&](double t) {
-        double wob = 1 + 0.004 * std::sin(kTwoPi * 0.7 * t);
-        double tone = std::sin(kTwoPi * 100 * wob * t) + 0.5 * std::sin(kTwoPi * 200 * wob * t) +
-                      0.2 * std::sin(kTwoPi * 300 * wob * t) + 0.08 * std::sin(kTwoPi * 50 * t);
-        return (tone * (0.9 + 0.1 * std::sin(kTwoPi * 1.3 * t)) + 0.3 * air(rng.noise())) *
-               envelope(t, length, 0.3, 0.4);
-    });
-    return finish(s);
-}
-
-// Ice forming: sparse, growing little cracks over a cold glassy glide.
-Samples crackle() {
-    double length = 1.6;
-    Samples s(samplesFor(length));
-    Rng rng(20);
-    for (double t = 0.03; t < length - 0.15;) {
-        Biquad ring = Biquad::bandpass(rng.range(2500, 6000), 8);
-        double gain = rng.range(0.3, 1.0);
-        Rng kick(rng.next());
-        addVoice(s, t, 0.03, [=](double u) mutable {
-            double impulse = u < 0.0015 ? kick.noise() : 0.0;
-            return gain * ring(impulse) * 4 * rampUp(0.03 - u, 0.005);
-        });
-        t += rng.range(0.01, 0.09) * (1.3 - t / length);
-    }
-    double phase = 0;
-    addVoice(s, 0, length, [&](double t) {
-        phase += kTwoPi * (1800 - 500 * t / length) / kRate;
-        return 0.06 * std::sin(phase) * envelope(t, length, 0.3, 0.5);
-    });
-    return finish(soften(s, 7000));
-}
-
-// A cheerful pop: a quick upward blip with a soft puff.
-Samples pop() {
-    double length = 0.18;
-    Samples s(samplesFor(length));
-    Rng rng(21);
-    Biquad puff = Biquad::lowpass(1500, 0.7);
-    double phase = 0;
-    fill(s, [&](double t) {
-        phase += kTwoPi * (380 + 900 * (1 - std::exp(-t / 0.02))) / kRate;
-        return (std::sin(phase) + 0.3 * puff(rng.noise()) * std::exp(-t / 0.01)) * std::exp(-t / 0.035) *
-               rampUp(t, 0.002);
-    });
-    return finish(s, 0.002);
-}
-
 // A bite of candy: a few crunchy grains over a soft munch.
 Samples bite() {
     double length = 0.35;
@@ -413,19 +359,6 @@ Samples click() {
     return finish(s, 0.0015);
 }
 
-// Something flying by: a band of air sweeping up and down.
-Samples whoosh() {
-    double length = 0.7;
-    Samples s(samplesFor(length));
-    Rng rng(24);
-    Sweep band(0.5);
-    fill(s, [&](double t) {
-        double shape = std::sin(kPi * t / length);
-        return band.band(rng.noise(), 300 + 2200 * shape * shape) * std::pow(shape, 1.5);
-    });
-    return finish(s);
-}
-
 // Magic glitter: high bell pings from a major pentatonic scale.
 Samples sparkle() {
     double length = 1.3;
@@ -439,6 +372,58 @@ Samples sparkle() {
         t += rng.range(0.03, 0.08);
     }
     return finish(s);
+}
+
+// Syrup poured in: slow, thick glugs that fall in pitch, over a soft sticky stream.
+Samples glug() {
+    double length = 1.5;
+    Samples s(samplesFor(length));
+    Rng rng(26);
+    Biquad stream = Biquad::lowpass(700, 0.7);
+    fill(s, [&](double t) { return 0.25 * stream(rng.noise()) * envelope(t, length, 0.1, 0.4); });
+    for (double t = 0.05; t < length - 0.3; t += rng.range(0.14, 0.24)) {
+        double f = rng.range(170, 260), phase = 0;
+        addVoice(s, t, 0.18, [=](double u) mutable {
+            phase += kTwoPi * f * (1 - 0.35 * u / 0.18) / kRate;
+            return 0.8 * std::sin(phase) * std::exp(-u / 0.06) * rampUp(u, 0.006);
+        });
+    }
+    return finish(soften(s, 3000));
+}
+
+// A whisk in thick chocolate: quick wiry ticks round the bowl, four turns a second.
+Samples whisk() {
+    double length = 1.5;
+    Samples s(samplesFor(length));
+    Rng rng(27);
+    // The wires first: a tick each time one springs off the bowl's side.
+    for (double t = 0.03; t < length - 0.1; t += rng.range(0.03, 0.07)) {
+        Biquad ring = Biquad::bandpass(rng.range(2500, 4000), 6);
+        Rng kick(rng.next());
+        double gain = rng.range(0.2, 0.5);
+        addVoice(s, t, 0.025, [=](double u) mutable {
+            return gain * ring(u < 0.001 ? kick.noise() : 0.0) * 5 * rampUp(0.025 - u, 0.005);
+        });
+    }
+    // Then the swish of the chocolate round the bowl, swelling with each turn.
+    Sweep band(0.8);
+    for (size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / kRate, round = std::pow(std::sin(kPi * 4 * t), 2);
+        s[i] += 0.5 * band.band(rng.noise(), 1200 + 900 * round) * (0.3 + 0.7 * round) * envelope(t, length, 0.08, 0.2);
+    }
+    return finish(soften(s, 6000));
+}
+
+// The splash's hello: a bouncy marimba run up to a bright bell chord, under two seconds.
+Samples jingle() {
+    double length = 1.9;
+    Samples s(samplesFor(length));
+    const std::array<std::array<double, 2>, 6> run{{{72, 0}, {76, 0.13}, {79, 0.26}, {84, 0.39}, {81, 0.52}, {84, 0.65}}};
+    for (const auto& [note, at] : run)
+        addVoice(s, at, 0.5, [f = midiFreq(note)](double t) { return 0.7 * marimba(t, f, 0.18); });
+    for (double note : {84.0, 88.0, 91.0})
+        addVoice(s, 0.85, length - 0.85, [f = midiFreq(note)](double t) { return 0.35 * bell(t, f); });
+    return finish(s, 0.003);
 }
 
 // --- moulding and freezing ----------------------------------------------------------------
@@ -649,11 +634,11 @@ int main(int argc, char** argv) {
     const Clip clips[] = {
         {"pour", pour, false},     {"splash", splash, false}, {"sugar", sugar, false},
         {"fizz", fizz, false},     {"bubbles", bubbles, false}, {"stir", stir, false},
-        {"chime", chime, false},   {"door", door, false},     {"hum", hum, false},
-        {"crackle", crackle, false}, {"pop", pop, false},     {"bite", bite, false},
-        {"click", click, false},   {"whoosh", whoosh, false}, {"sparkle", sparkle, false},
+        {"chime", chime, false},   {"door", door, false},     {"bite", bite, false},
+        {"click", click, false},   {"sparkle", sparkle, false},
         {"squeeze", squeeze, false}, {"thump", thump, false}, {"freezer", freezer, false},
         {"ding", ding, false},     {"yum", yum, false},
+        {"glug", glug, false},     {"whisk", whisk, false},   {"jingle", jingle, false},
         {"music", music, true},
     };
     for (const Clip& c : clips) {
