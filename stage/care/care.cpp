@@ -18,13 +18,15 @@ bool IsKey(std::string_view key) {
 
 int DefaultOf(std::string_view key) { return key == kMusic || key == kEffects ? 1 : 0; }
 
-int Read(const SettingsStore& settings, std::string_view key) {
-    // The store answers 0 for a key never written; the sound switches start on.
-    if (DefaultOf(key) == 0) return settings.getInt(key);
+int ReadOr(const SettingsStore& settings, std::string_view key, int absent) {
+    // The store answers 0 for a key never written: only its list of entries tells absent from 0.
+    if (absent == 0) return settings.getInt(key);
     const auto all = settings.all();
     const auto it = all.find(std::string(key));
-    return it != all.end() && std::holds_alternative<int>(it->second) ? std::get<int>(it->second) : 1;
+    return it != all.end() && std::holds_alternative<int>(it->second) ? std::get<int>(it->second) : absent;
 }
+
+int Read(const SettingsStore& settings, std::string_view key) { return ReadOr(settings, key, DefaultOf(key)); }
 
 }  // namespace care
 

@@ -31,6 +31,7 @@ bool IsKey(std::string_view key);
 int DefaultOf(std::string_view key);
 // The key's value, or its default when it was never written (an absent "music" is on).
 int Read(const SettingsStore& settings, std::string_view key);
+int ReadOr(const SettingsStore& settings, std::string_view key, int absent);
 
 }  // namespace care
 

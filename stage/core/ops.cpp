@@ -410,7 +410,13 @@ void Ops::AskGrownUp(std::string_view operation) {
 }
 
 std::string Ops::ContentText(std::string_view file) const {
-    const std::filesystem::path path = stage_->content().root() / file;
+    // Only files of the content folder itself: a name never climbs out of it.
+    const std::filesystem::path name(file);
+    if (file.empty() || name.is_absolute() || file.find("..") != std::string_view::npos) {
+        stage_->contentError("content: text file \"" + std::string(file) + "\" is not a name in the content folder");
+        return {};
+    }
+    const std::filesystem::path path = stage_->content().root() / name;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         stage_->contentError("content: no text file " + path.string());
@@ -437,11 +443,7 @@ void Ops::LogError(std::string_view text) { stage_->log().error(text); }
 
 int Ops::GetInt(std::string_view key) const { return stage_->settings().getInt(key); }
 std::string Ops::GetString(std::string_view key) const { return stage_->settings().getString(key); }
-int Ops::GetInt(std::string_view key, int absent) const {
-    const auto all = stage_->settings().all();
-    const auto it = all.find(std::string(key));
-    return it != all.end() && std::holds_alternative<int>(it->second) ? std::get<int>(it->second) : absent;
-}
+int Ops::GetInt(std::string_view key, int absent) const { return care::ReadOr(stage_->settings(), key, absent); }
 
 void Ops::SetInt(std::string_view key, int value) {
     stage_->settings().setInt(key, value);
