@@ -2,6 +2,7 @@
 #include "flow/game.h"
 #include "flow/game_manager.h"
 #include "flow/main_menu.h"
+#include "flow/parents.h"
 #include "flow/pause_menu.h"
 #include "flow/rate.h"
 #include "flow/scene_flow.h"
@@ -28,6 +29,8 @@ void RegisterFlowScripts(stage::ScriptRegistry& registry) {
     registry.add<HidePanel>("HidePanel");
     registry.add<ShowPanel>("ShowPanel");
     registry.add<AccountSelected>("AccountSelected");
+    registry.add<ParentsPanel>("ParentsPanel");
+    registry.add<RestScreen>("RestScreen");
     registry.add<selection>("selection");
     registry.add<Paused_Menu>("Paused_Menu");
     registry.add<RateUs>("RateUs");

@@ -14,11 +14,12 @@ inline constexpr int kMainMenuIndex = 1;
 inline constexpr int kSelectionIndex = 2;
 
 // The build list, in order. content/build.yaml says the same; a test keeps them together.
-inline constexpr std::array<std::string_view, 18> kSceneCatalogue{
+inline constexpr std::array<std::string_view, 19> kSceneCatalogue{
     "splash", "Scene1", "selection",
     "jelly", "jellymoulding", "jellyfreezing", "jellydecoration", "eatjelly",
     "lollipop", "moulding", "freezing", "decoration", "eatcandy",
     "chocolate", "chocolatemoulding", "chocolatefreezing", "chocolatedecoration", "eatchocolate",
+    "rest",  // where a spent play time leads
 };
 
 // What the back key does in a scene.

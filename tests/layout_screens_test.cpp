@@ -122,7 +122,7 @@ protected:
 
 TEST_P(ScreenWalk, EveryButtonOfEverySceneIsWhollyOnTheScreen) {
     const int scenes = GameRun().runner().content().sceneCount();
-    ASSERT_EQ(scenes, 18);
+    ASSERT_EQ(scenes, 19);
     for (int i = 0; i < scenes; ++i) {
         stage::MemorySettings settings;
         settings.setInt("ratecount", 1);  // the eating scenes offer their rate call-out

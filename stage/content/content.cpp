@@ -1079,6 +1079,7 @@ void ContentLibrary::load(const std::filesystem::path& root, const ScriptRegistr
         next.buildList_.push_back(name);
         next.scenes_[name] = next.parseScene(file, registry, assets);
     }
+    next.root_ = root;
     *this = std::move(next);
 }
 

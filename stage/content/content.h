@@ -80,6 +80,8 @@ public:
     const SceneDef* scene(int buildIndex) const;
     const SceneDef* scene(std::string_view name) const;
     int indexOf(std::string_view name) const;  // -1 if not in the build list
+    // The folder it was loaded from (empty for content made in code); texts the game shows live there.
+    const std::filesystem::path& root() const { return root_; }
     const SpriteCollection* collection(std::string_view name) const;
 
 private:
@@ -87,6 +89,7 @@ private:
     std::map<std::string, SceneDef, std::less<>> scenes_;
     std::map<std::string, SpriteCollection, std::less<>> collections_;
     std::map<std::string, ObjectDef, std::less<>> pieces_;
+    std::filesystem::path root_;
 };
 
 }  // namespace stage

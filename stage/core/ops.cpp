@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "stage/core/script.h"
 #include "stage/touch/scroll.h"
@@ -117,6 +120,11 @@ void Ops::SetScrollPosition(Target o, float horizontal, float vertical) {
         return;
     }
     SetScrollArea(*obj->scroll, horizontal, vertical);
+}
+
+void Ops::SetScrollContent(Target o, float width, float height) {
+    OBJECT_OR("SetScrollContent", );
+    if (obj->scroll) obj->scroll->contentSize = {std::max(width, 0.0f), std::max(height, 0.0f)};
 }
 
 // ---- sprites ----
@@ -392,6 +400,33 @@ void Ops::OpenUrl(std::string_view address) {
     stage_->gate().ask(*stage_, std::string(address));
 }
 
+void Ops::AskGrownUp(std::string_view operation) {
+    // The script is found again by its id when the gate passes: it may have gone meanwhile.
+    const Script* me = self();
+    if (!me) return;
+    stage_->gate().ask(*stage_, "", [owner = me->id(), op = std::string(operation)](Stage& st) {
+        if (Script* s = st.script(owner)) st.invoke(*s, op);
+    });
+}
+
+std::string Ops::ContentText(std::string_view file) const {
+    // Only files of the content folder itself: a name never climbs out of it.
+    const std::filesystem::path name(file);
+    if (file.empty() || name.is_absolute() || file.find("..") != std::string_view::npos) {
+        stage_->contentError("content: text file \"" + std::string(file) + "\" is not a name in the content folder");
+        return {};
+    }
+    const std::filesystem::path path = stage_->content().root() / name;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        stage_->contentError("content: no text file " + path.string());
+        return {};
+    }
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Ops::RestartPlayClock() { stage_->restartPlayClock(); }
+
 std::string Ops::AppIdentifier() const { return stage_->services().AppIdentifier(); }
 bool Ops::NetworkReachable() const { return stage_->services().NetworkReachable(); }
 
@@ -408,9 +443,17 @@ void Ops::LogError(std::string_view text) { stage_->log().error(text); }
 
 int Ops::GetInt(std::string_view key) const { return stage_->settings().getInt(key); }
 std::string Ops::GetString(std::string_view key) const { return stage_->settings().getString(key); }
-void Ops::SetInt(std::string_view key, int value) { stage_->settings().setInt(key, value); }
+int Ops::GetInt(std::string_view key, int absent) const { return care::ReadOr(stage_->settings(), key, absent); }
+
+void Ops::SetInt(std::string_view key, int value) {
+    stage_->settings().setInt(key, value);
+    if (care::IsKey(key)) stage_->refreshCare();
+}
 void Ops::SetString(std::string_view key, std::string_view value) { stage_->settings().setString(key, value); }
-void Ops::ClearSettings() { stage_->settings().clearAll(); }
+void Ops::ClearSettings() {
+    stage_->settings().clearAll();
+    stage_->refreshCare();
+}
 
 #undef OBJECT_OR
 

@@ -51,6 +51,7 @@ public:
     void AttachDrag(Target o);
     void RemoveDrag(Target o);
     void SetScrollPosition(Target o, float horizontal, float vertical);
+    void SetScrollContent(Target o, float width, float height);  // the size of what it scrolls over
 
     // sprites
     void ShowSprite(Target o);
@@ -119,6 +120,12 @@ public:
 
     // system
     void OpenUrl(std::string_view address);
+    // The grown-ups' gate, then (only when passed) the named operation of this script.
+    void AskGrownUp(std::string_view operation);
+    // A text file under the content folder ("privacy.txt"); empty, and an error line, if unreadable.
+    std::string ContentText(std::string_view file) const;
+    // Back from rest: the play limit counts from now.
+    void RestartPlayClock();
     std::string AppIdentifier() const;
     bool NetworkReachable() const;
     double RandomBetween(double min, double max);
@@ -128,6 +135,7 @@ public:
 
     // settings store
     int GetInt(std::string_view key) const;
+    int GetInt(std::string_view key, int absent) const;  // `absent` for a key never written
     std::string GetString(std::string_view key) const;
     void SetInt(std::string_view key, int value);
     void SetString(std::string_view key, std::string_view value);

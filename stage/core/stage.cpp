@@ -85,6 +85,8 @@ void Stage::start(int buildIndex) {
         contentError("content: no scene at build index " + std::to_string(buildIndex) + " to start");
         return;
     }
+    care_ = Care::From(settings());
+    playClock_.restart(time_, care_.playLimitMinutes, settings().getInt(care::kResting) != 0);
     loadNow(buildIndex);
 }
 
@@ -115,6 +117,7 @@ void Stage::step(double dt) {
     runDelayedCalls();
     simulate(float(scaled));
     tweens_->update(*this, float(scaled));
+    restWhenOverdue();
     endOfFrame();
 }
 
@@ -796,7 +799,7 @@ void Stage::endOfFrame() {
     if (pendingLoad_) {
         const int index = *pendingLoad_;
         pendingLoad_.reset();
-        loadNow(index);
+        loadNow(restInstead(index));
     }
 }
 

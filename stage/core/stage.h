@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "stage/care/care.h"
 #include "stage/content/assets.h"
 #include "stage/content/content.h"
 #include "stage/core/object.h"
@@ -106,6 +107,13 @@ public:
     bool sceneHeld() const;  // some overlay holds the scene now
     // Every address the game opens passes the grown-ups' gate first.
     ParentalGate& gate() { return *gate_; }
+
+    // ---- the grown-ups' settings (stage/care/care_stage.cpp) ----
+    const Care& care() const { return care_; }
+    void refreshCare();       // reads them again; a new play limit starts the clock afresh
+    void restartPlayClock();  // back from rest: a whole play time again
+    const PlayClock& playClock() const { return playClock_; }
+    float heardVolume(bool isMusic) const { return care_.heard(masterVolume_, isMusic); }
 
     // ---- scene flow ----
     int sceneIndex() const { return sceneIndex_; }
@@ -245,6 +253,8 @@ private:
     void endHold();
 
     void loadNow(int buildIndex);
+    int restInstead(int buildIndex);  // the rest scene once the play time is over
+    void restWhenOverdue();
     void endScene();
     void wake(Object& o);                  // Awake + OnEnable of every script, children too
     void propagateActive(ObjectId id, bool wasActive);
@@ -297,6 +307,8 @@ private:
     uint64_t sceneSerial_ = 0;
     float timeScale_ = 1;
     float masterVolume_ = 1;
+    Care care_;
+    PlayClock playClock_;
     Vec2 anchoredScreen_;  // the screen size anchored objects were last placed for
     int sceneIndex_ = -1;
     std::string sceneName_;

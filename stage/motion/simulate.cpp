@@ -140,13 +140,13 @@ void AdvanceFrames(Stage& stage, Object& object, float dt) {
 
 namespace {
 
-void emit(ParticleEmitter& e, Rng& rng, Vec3 origin, int count) {
+void emit(ParticleEmitter& e, Rng& rng, Vec3 origin, int count, float speedShare = 1) {
     constexpr double kDeg = std::numbers::pi / 180;
     for (int i = 0; i < count && e.particles.size() < static_cast<size_t>(e.maxParticles); ++i) {
         Particle p;
         p.pos = {origin.x + e.area.x * float(rng.unit() - 0.5), origin.y + e.area.y * float(rng.unit() - 0.5)};
         const double angle = (e.direction + e.spread * (rng.unit() - 0.5)) * kDeg;
-        const double speed = std::max(0.0, e.speed + e.speedSpread * (2 * rng.unit() - 1));
+        const double speed = std::max(0.0, e.speed + e.speedSpread * (2 * rng.unit() - 1)) * speedShare;
         p.vel = {float(std::cos(angle) * speed), float(std::sin(angle) * speed)};
         p.life = std::max(0.01f, float(e.lifetime + e.lifetimeSpread * (2 * rng.unit() - 1)));
         p.size = e.startSize;
@@ -211,6 +211,12 @@ void AdvanceParticles(Stage& stage, Object& object, float dt) {
     rng.state = e.seed ? e.seed : 0x9E3779B97F4A7C15ull;
     const Vec3 origin = stage.worldPosition(object.id);
 
+    // Calmer motion: a burst sends fewer particles, less far; a steady stream stays as it is.
+    const bool calm = stage.care().calmMotion;
+    auto burst = [&](int count) {
+        if (calm) emit(e, rng, origin, calm::BurstCount(count), calm::kBurstSpeed);
+        else emit(e, rng, origin, count);
+    };
     float left = dt;
     while (left > 0 && e.playing) {
         const float cycleLeft = e.duration > 0 ? e.duration - e.elapsed : left;
@@ -223,7 +229,7 @@ void AdvanceParticles(Stage& stage, Object& object, float dt) {
         e.emitCarry -= byRate;
         emit(e, rng, origin, byRate);
         while (e.nextBurst < e.bursts.size() && e.bursts[e.nextBurst].time <= e.elapsed + 1e-6f) {
-            emit(e, rng, origin, e.bursts[e.nextBurst].count);
+            burst(e.bursts[e.nextBurst].count);
             ++e.nextBurst;
         }
         if (e.duration > 0 && e.elapsed >= e.duration) {
@@ -232,7 +238,7 @@ void AdvanceParticles(Stage& stage, Object& object, float dt) {
                 e.nextBurst = 0;
                 // Bursts at 0 belong to the new cycle's first moment.
                 while (e.nextBurst < e.bursts.size() && e.bursts[e.nextBurst].time <= 0) {
-                    emit(e, rng, origin, e.bursts[e.nextBurst].count);
+                    burst(e.bursts[e.nextBurst].count);
                     ++e.nextBurst;
                 }
             } else {

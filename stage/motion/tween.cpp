@@ -279,6 +279,7 @@ void TweenSystem::update(Stage& stage, float dt) {
             t.begun = true;
             t.start = t.spec.hasFrom ? t.spec.from : readValue(stage, *o, t.spec);
             if (t.spec.relative) t.spec.to = t.start + t.spec.to;
+            if (stage.care().calmMotion) calm::CalmDown(t.spec, t.start);
         }
 
         const double d = t.spec.duration;

@@ -46,6 +46,12 @@ void ParentalGate::ask(Stage& stage, std::string address) {
     stage.log().info("gate: asking before opening " + address_);
 }
 
+void ParentalGate::ask(Stage& stage, std::string address, std::function<void(Stage&)> onPass) {
+    const bool busy = showing();
+    ask(stage, std::move(address));
+    if (!busy) onPass_ = std::move(onPass);
+}
+
 void ParentalGate::frame(Stage& stage, double) {
     if (!showing()) return;
     if (stage.input().backReleased) return close(stage, "closed");
@@ -54,8 +60,10 @@ void ParentalGate::frame(Stage& stage, double) {
     if (tapped == close_) return close(stage, "closed");
     if (tapped != answers_[size_t(right_ - 1)]) return close(stage, "not passed");
     const std::string address = address_;
+    auto then = std::move(onPass_);
     close(stage, "passed");
-    stage.services().OpenUrl(address);
+    if (!address.empty()) stage.services().OpenUrl(address);
+    if (then) then(stage);
 }
 
 void ParentalGate::close(Stage& stage, const char* why) {
@@ -66,6 +74,7 @@ void ParentalGate::close(Stage& stage, const char* why) {
     answers_ = {};
     right_ = 0;
     address_.clear();
+    onPass_ = nullptr;
 }
 
 }  // namespace stage

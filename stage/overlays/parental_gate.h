@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "stage/overlays/overlay.h"
@@ -21,6 +22,8 @@ public:
 
     // Shows the gate for `address`. While it shows, another ask is refused (logged).
     void ask(Stage& stage, std::string address);
+    // The same; passing opens `address` if not empty, then calls `onPass`.
+    void ask(Stage& stage, std::string address, std::function<void(Stage&)> onPass);
     bool showing() const { return bool(root_); }
     // Which answer button ("answer1".."answer4") holds the sum, while the gate shows.
     int rightAnswer() const { return right_; }
@@ -39,6 +42,7 @@ private:
     std::array<ObjectId, 4> answers_{};
     int right_ = 0;
     std::string address_, question_;
+    std::function<void(Stage&)> onPass_;
     overlay::TapTracker taps_;
 };
 

@@ -90,7 +90,8 @@ void Audio::visit(const Stage& stage, ObjectId id, float master) {
         auto [it, made] = voices_.try_emplace(id);
         if (made) it->second.channel = takeChannel();
         it->second.seen = true;
-        follow(it->second, *o->sound, master);
+        // Music and effects are heard apart, as the grown-ups set them.
+        follow(it->second, *o->sound, stage.care().heard(master, o->sound->music));
     }
     for (size_t i = 0; i < o->children.size(); ++i) visit(stage, o->children[i], master);
 }

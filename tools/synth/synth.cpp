@@ -286,6 +286,21 @@ Samples chime() {
     return finish(s, 0.003);
 }
 
+// Goodbye, time to rest: a slow falling lullaby of soft sines.
+Samples goodbye() {
+    double length = 2.0;
+    Samples s(samplesFor(length));
+    const std::array<double, 4> notes{79, 76, 72, 67};
+    for (size_t k = 0; k < notes.size(); ++k) {
+        const double f = midiFreq(notes[k]), start = 0.4 * k, len = length - start;
+        addVoice(s, start, len, [=](double t) {
+            return 0.5 * (std::sin(kTwoPi * f * t) + 0.2 * std::sin(kTwoPi * 2 * f * t)) * std::exp(-t / 0.5) *
+                   rampUp(t, 0.06);
+        });
+    }
+    return finish(s, 0.01);
+}
+
 // The fridge door: a soft rubbery thump with a little puff of air.
 Samples door() {
     double length = 0.7;
@@ -639,6 +654,7 @@ int main(int argc, char** argv) {
         {"squeeze", squeeze, false}, {"thump", thump, false}, {"freezer", freezer, false},
         {"ding", ding, false},     {"yum", yum, false},
         {"glug", glug, false},     {"whisk", whisk, false},   {"jingle", jingle, false},
+        {"goodbye", goodbye, false},
         {"music", music, true},
     };
     for (const Clip& c : clips) {
