@@ -10,13 +10,16 @@ constexpr float kFadeIn = 0.3f;
 
 void HintAgain::Start() {
     CheckSceneWords(*this, "HintAgain", doneWhen);
+    CheckSceneWords(*this, "HintAgain", dueWhen);
     quietSince_ = Time();
 }
 
 void HintAgain::Update() {
     const double now = Time();
     if (!done_ && SceneShowsAny(*this, doneWhen)) done_ = true;
-    const bool shown = IsSpriteShown(object()) && GetAlpha(object()) > 0.05f;
+    const bool drawn = IsSpriteShown(object());
+    if (mine_ && !drawn) mine_ = false;  // the scene put it away itself
+    const bool shown = drawn && (mine_ || GetAlpha(object()) > 0.05f);  // ours may still be fading in
     if (done_) {
         if (mine_ && shown) hide();
         return;
@@ -31,7 +34,7 @@ void HintAgain::Update() {
         quietSince_ = now;  // the quiet counts from when the finger went
         return;
     }
-    if (armed && now - quietSince_ >= after) show();
+    if (armed && now - quietSince_ >= after && SceneShowsAll(*this, dueWhen)) show();
 }
 
 void HintAgain::show() {

@@ -13,6 +13,7 @@ namespace game {
 class HintAgain : public stage::Script {
 public:
     std::vector<std::string> doneWhen;  // any of these (scene words): the step is done for good
+    std::vector<std::string> dueWhen;   // and only while all of these hold
     bool armed = false;                 // due from the start; else once the scene has shown it
     float after = 5;                    // seconds without a touch
 
@@ -20,7 +21,9 @@ public:
     void Update() override;
 
     static void Describe(stage::ScriptClass<HintAgain>& c) {
-        c.field("doneWhen", &HintAgain::doneWhen).field("armed", &HintAgain::armed).field("after", &HintAgain::after);
+        c.field("doneWhen", &HintAgain::doneWhen)
+            .field("dueWhen", &HintAgain::dueWhen)
+            .field("armed", &HintAgain::armed).field("after", &HintAgain::after);
     }
 
 private:

@@ -108,12 +108,15 @@ void SnowToy::respawn(stage::ObjectId flake, size_t i, bool anywhere) {
 
 void SnowToy::Update() {
     const int n = std::min(ChildCount(object()), int(kFlakes));
+    const stage::ObjectId pop = Find(burst);
     const bool on = playing();
     if (on != on_) {
         on_ = on;
         for (int i = 0; i < n; ++i) {
-            if (on) respawn(ChildAt(object(), i), size_t(i), true);
-            else HideSprite(ChildAt(object(), i));
+            const stage::ObjectId flake = ChildAt(object(), i);
+            if (flake == pop) continue;
+            if (on) respawn(flake, size_t(i), true);
+            else HideSprite(flake);
             back_[size_t(i)] = 0;
         }
     }
@@ -124,6 +127,7 @@ void SnowToy::Update() {
     const float bottom = ScreenBounds().minY - 0.5f;
     for (int i = 0; i < n; ++i) {
         const stage::ObjectId flake = ChildAt(object(), i);
+        if (flake == pop) continue;
         double& back = back_[size_t(i)];
         if (back != 0) {
             if (now >= back) {
@@ -134,8 +138,8 @@ void SnowToy::Update() {
         }
         stage::Vec3 at = GetPosition(flake);
         if (PointerPressed() && std::hypot(at.x - finger.x, at.y - finger.y) <= kFlakeReach) {
-            SetPosition(burst, at);
-            PlayParticles(burst);
+            SetPosition(pop, at);
+            PlayParticles(pop);
             PlaySound(object());
             HideSprite(flake);
             back = now + kFlakeBack;
