@@ -878,7 +878,7 @@ bool Stage::buttonHit(const Object& o, Vec3 p) const {
     if (o.touch) return o.touch->on && touchHit(o, p);
     if (!spriteSize(o)) return false;
     if (auto clip = ScrollClip(*this, o.id); clip && !clip->contains(p.x, p.y)) return false;
-    return ForgivingBox(spriteBounds(o.id)).contains(p.x, p.y);
+    return ForgivingBox(spriteBounds(o.id), worldXf(o).scale).contains(p.x, p.y);
 }
 
 // The topmost object that `hit` accepts: higher layer, then higher order; a tie goes to

@@ -28,9 +28,10 @@ float ForgivingRadius(float localRadius, Vec3 worldScale) {
     return grownHalf(localRadius, std::min(std::fabs(worldScale.x), std::fabs(worldScale.y)));
 }
 
-Rect ForgivingBox(Rect b) {
+Rect ForgivingBox(Rect b, Vec3 worldScale) {
     const float w = b.maxX - b.minX, h = b.maxY - b.minY;
     if (w <= 0 || h <= 0) return b;  // nothing drawn: nothing to touch
+    if (std::fabs(worldScale.x) < kTooSmallToTouch || std::fabs(worldScale.y) < kTooSmallToTouch) return b;
     const float growX = std::max(0.0f, kMinTouchSize - w) / 2, growY = std::max(0.0f, kMinTouchSize - h) / 2;
     return {b.minX - growX, b.minY - growY, b.maxX + growX, b.maxY + growY};
 }

@@ -19,6 +19,6 @@ inline constexpr double kEarlyTapWait = 3;
 // axis. An object scaled to nearly nothing is not there to touch: it keeps its own size.
 Vec2 ForgivingHalfSize(Vec2 localHalf, Vec3 worldScale);
 float ForgivingRadius(float localRadius, Vec3 worldScale);
-Rect ForgivingBox(Rect box);
+Rect ForgivingBox(Rect box, Vec3 worldScale);
 
 }  // namespace stage
