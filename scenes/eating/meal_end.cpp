@@ -57,8 +57,9 @@ void MealEnd::end() {
     PlayParticles("puff");
     PlayParticles("hearts");
     PlayParticles("gleam");
-    FadeTo("shine", 1, 0.3f).delay(kPuff);
-    FadeTo("shine", 0, 0.8f).delay(1.8f);
+    PlaySound(object());
+    FadeTo("plateshine", 1, 0.3f).delay(kPuff);
+    FadeTo("plateshine", 0, 0.8f).delay(1.8f);
     ScaleTo(sweet, {0, 0, 0}, kPuff).ease(stage::Ease::InBack);
     CallLater("gone", kPuff);
     PlayGroup("4");  // the ways on come forward, if the bites have not brought them yet

@@ -2,7 +2,7 @@
 // what is left goes in a puff of crumbs, the plate shines, and the child is cheered:
 // hearts, a happy sound, and the ways on hop to be chosen. Placed once in every eating
 // scene with its sound (the cheer) and the objects "puff", "hearts", "gleam" (particles)
-// and "shine" (a sprite over the plate, clear until then).
+// and "plateshine" (a sprite over the plate, clear until then).
 #pragma once
 
 #include <string>
@@ -14,7 +14,7 @@ namespace game {
 class MealEnd : public stage::Script {
 public:
     int bites = 12;          // this many bites end it however they fell
-    float share = 0.7f;      // or this much of the sweet bitten away
+    float share = 0.6f;      // or this much of the sweet bitten away
     std::string sweet = "meal";  // what goes: the sweet with everything on it
     std::string shape = "candy"; // whose drawn box is the sweet's
     std::string marks = "cont";  // holds the bites
