@@ -3,7 +3,9 @@
 #include "widgets/bg_sound.h"
 #include "widgets/click_particle.h"
 #include "widgets/glide.h"
+#include "widgets/hint_again.h"
 #include "widgets/toggle_sprite.h"
+#include "widgets/toys.h"
 #include "widgets/utility.h"
 
 namespace game {
@@ -15,6 +17,11 @@ void RegisterWidgetScripts(stage::ScriptRegistry& registry) {
     registry.add<Click_Particle_Script>("Click_Particle_Script");
     registry.add<Toggle_Sprite>("Toggle_Sprite");
     registry.add<BgSoundScript>("BgSoundScript");
+    registry.add<HintAgain>("HintAgain");
+    registry.add<WobbleToy>("WobbleToy");
+    registry.add<SparkleToy>("SparkleToy");
+    registry.add<FrostToy>("FrostToy");
+    registry.add<SnowToy>("SnowToy");
 }
 
 // A new run: the once-per-run move is due again and the touch helpers remember nothing.

@@ -1,5 +1,6 @@
 #include "flow/game.h"
 #include "scenes/eating/eat_script.h"
+#include "scenes/eating/meal_end.h"
 #include "stage/core/script.h"
 
 namespace game {
@@ -9,6 +10,7 @@ namespace game {
 void RegisterEatingScripts(stage::ScriptRegistry& registry) {
     registry.add<EatScript>("EatScript");
     registry.add<FinalScene>("FinalScene");
+    registry.add<MealEnd>("MealEnd");
 }
 
 }  // namespace game

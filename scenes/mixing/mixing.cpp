@@ -1,5 +1,7 @@
 #include "scenes/mixing/mixing_scenes.h"
 
+#include <cmath>
+
 namespace game {
 
 // The bowl hops onto the counter; everything else waits for the content.
@@ -38,5 +40,58 @@ void MixingScene::comp() {
 
 void MixingScene::finger1() { ShowSprite("f1"); }
 void MixingScene::finger2() { ShowSprite("f2"); }
+
+// ---- an ingredient dragged to the bowl ----
+
+namespace {
+constexpr float kDragFrom = 0.3f;    // a finger that wanders less is tapping
+constexpr float kBowlReach = 0.8f;   // beside the bowl by this much still counts
+constexpr float kBackHome = 0.25f;
+}  // namespace
+
+stage::Vec3 OfferButton::finger() const {
+    const stage::Vec2 p = PointerPosition();
+    return ScreenToWorld(p.x, p.y, 0);
+}
+
+void OfferButton::OnPressBegin() {
+    held_ = IsButtonOn(object()) && !IsArriving(object());
+    dragged_ = false;
+    if (!held_) return;
+    home_ = GetPosition(object());
+    const stage::Vec3 f = finger();
+    grab_ = {f.x - home_.x, f.y - home_.y, 0};
+}
+
+void OfferButton::OnPressMove() {
+    if (!held_ || !IsButtonOn(object())) return;
+    const stage::Vec3 f = finger();
+    const stage::Vec3 at{f.x - grab_.x, f.y - grab_.y, home_.z};
+    if (!dragged_ && std::hypot(at.x - home_.x, at.y - home_.y) < kDragFrom) return;
+    dragged_ = true;
+    SetPosition(object(), at);
+}
+
+void OfferButton::OnPressEnd() {
+    if (!held_ || !dragged_) return;
+    held_ = dragged_ = false;
+    const stage::Vec3 f = finger(), at = GetPosition(object());
+    const stage::Rect bowl = SpriteBounds("bowl");
+    auto over = [&](stage::Vec3 p) {
+        return bowl.minX - kBowlReach <= p.x && p.x <= bowl.maxX + kBowlReach && bowl.minY - kBowlReach <= p.y &&
+               p.y <= bowl.maxY + kBowlReach;
+    };
+    // Back to its place either way; the pour tilts it from there. Its button stays off
+    // on the way, so the let-go is not also a tap.
+    const bool pours = IsButtonOn(object()) && (over(f) || over(at));
+    SetButton(object(), false);
+    if (pours) {
+        MoveTo(object(), home_, kBackHome);
+        SetButton(object(), true);
+        PressButton(object());
+    } else {
+        MoveTo(object(), home_, kBackHome).onDone("offer");
+    }
+}
 
 }  // namespace game

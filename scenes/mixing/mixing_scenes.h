@@ -137,11 +137,20 @@ public:
 namespace game {
 
 // Content helper: the preset tween that brings an ingredient in ends by calling `offer`,
-// so the ingredient can only be tapped once it is there.
+// so the ingredient can only be tapped once it is there. An ingredient on offer can also
+// be dragged: let go over the bowl, it pours as a tap would; anywhere else, it goes back.
 class OfferButton : public stage::Script {
 public:
     void offer() { SetButton(object(), true); }
+    void OnPressBegin() override;
+    void OnPressMove() override;
+    void OnPressEnd() override;
     static void Describe(stage::ScriptClass<OfferButton>& c) { c.op("offer", &OfferButton::offer); }
+
+private:
+    stage::Vec3 finger() const;
+    bool held_ = false, dragged_ = false;
+    stage::Vec3 home_, grab_;  // where it stood, and the finger's place on it
 };
 
 // Content helper: an ingredient's own pour sound, cued by an event of its pour animation,

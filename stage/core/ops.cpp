@@ -196,6 +196,31 @@ void Ops::SetAlpha(Target o, float alpha) {
     else if (obj->text) obj->text->color.a = alpha;
 }
 
+float Ops::GetAlpha(Target o) const {
+    ObjectId id = stage_->resolve(o, "GetAlpha", self());
+    return id ? stage_->worldAlpha(id) : 0;
+}
+
+bool Ops::IsButtonOn(Target o) const {
+    OBJECT_OR("IsButtonOn", false);
+    return obj->button && obj->button->on;
+}
+
+void Ops::PressButton(Target o) {
+    OBJECT_OR("PressButton", );
+    if (obj->button) stage_->pressButton(obj->id);
+}
+
+int Ops::ChildCount(Target o) const {
+    OBJECT_OR("ChildCount", 0);
+    return int(obj->children.size());
+}
+
+ObjectId Ops::ChildAt(Target o, int index) const {
+    OBJECT_OR("ChildAt", {});
+    return index >= 0 && size_t(index) < obj->children.size() ? obj->children[size_t(index)] : ObjectId{};
+}
+
 void Ops::SetText(Target o, std::string_view text) {
     OBJECT_OR("SetText", );
     if (obj->text) obj->text->text = std::string(text);
@@ -387,6 +412,12 @@ bool Ops::PointerDown() const { return stage_->input().pointerDown; }
 Vec2 Ops::PointerPosition() const { return stage_->input().pointer; }
 int Ops::TouchCount() const { return stage_->input().touches; }
 Vec3 Ops::ScreenToWorld(float x, float y, float depth) const { return stage_->screenToWorld({x, y}, depth); }
+Rect Ops::ScreenBounds() const {
+    const Vec2 s = stage_->screenSize();
+    const Vec3 lo = stage_->screenToWorld({0, s.y}), hi = stage_->screenToWorld({s.x, 0});
+    return {lo.x, lo.y, hi.x, hi.y};
+}
+
 void Ops::ShowPointer() { stage_->services().ShowPointer(); }
 
 // ---- system ----

@@ -52,6 +52,8 @@ public:
     void RemoveDrag(Target o);
     void SetScrollPosition(Target o, float horizontal, float vertical);
     void SetScrollContent(Target o, float width, float height);  // the size of what it scrolls over
+    int ChildCount(Target o) const;
+    ObjectId ChildAt(Target o, int index) const;  // in authored order; none past the end
 
     // sprites
     void ShowSprite(Target o);
@@ -63,8 +65,11 @@ public:
     Rect SpriteBounds(Target o) const;
     void SetSortingOrder(Target o, int order);
     void SetButton(Target o, bool on);
+    bool IsButtonOn(Target o) const;
+    void PressButton(Target o);  // its operation runs as if the object had been tapped
     void SetCollider(Target o, bool on);
     void SetAlpha(Target o, float alpha);
+    float GetAlpha(Target o) const;
     void SetText(Target o, std::string_view text);
 
     // particles, sound, animation
@@ -116,6 +121,7 @@ public:
     Vec2 PointerPosition() const;  // screen pixels, y down
     int TouchCount() const;
     Vec3 ScreenToWorld(float x, float y, float depth) const;
+    Rect ScreenBounds() const;  // the world box the camera shows
     void ShowPointer();
 
     // system

@@ -1,4 +1,5 @@
 #include "stage/core/stage.h"
+#include "stage/touch/forgiving.h"
 #include "stage/core/transform.h"
 
 #include "stage/touch/scroll.h"
@@ -699,10 +700,14 @@ void Stage::dispatchInput() {
         if (!top) top = touchAreaAt(w);
         scrollFinger_->wheel(*this, w, input_.wheel, top);
     }
+    giveEarlyTaps();
     if (input_.pointerPressed) {
         const Vec3 w = screenToWorld(input_.pointer);
+        pressPoint_ = w;
         pressed_ = touchAreaAt(w);
         buttonDown_ = hitButton(w);
+        arrivingDown_ = !buttonDown_;
+        if (!buttonDown_) buttonDown_ = hitArrivingButton(w);
         scrollFinger_->press(*this, w, buttonDown_ ? buttonDown_ : pressed_);
         press(pressed_, &Script::OnPressBegin);
     } else if (input_.pointerDown) {
@@ -717,20 +722,24 @@ void Stage::dispatchInput() {
         const ObjectId b = noTap ? ObjectId{} : buttonDown_;
         buttonDown_ = {};
         Object* o = object(b);
-        if (o && o->button && o->button->on && activeInHierarchy(b) && buttonHit(*o, screenToWorld(input_.pointer))) {
-            const TapButton tb = *o->button;  // the operation may change the button
-            ObjectId target = b;
-            if (!tb.target.empty()) {
-                target = findPath(tb.target);
-                if (!target) target = find(tb.target);
-            }
-            if (!target) {
-                contentError("content: scene \"" + sceneName_ + "\": no object \"" + tb.target + "\" for " + tb.operation);
-                return;
-            }
-            sendByName(target, tb.operation, tb.argument.empty() ? nullptr : &tb.argument);
-        }
+        if (!o || !o->button || !activeInHierarchy(b) || !tapLanded(*o, screenToWorld(input_.pointer))) return;
+        if (o->button->on) pressButton(b);
+        else if (arrivingDown_) keepEarlyTap(b);
     }
+}
+
+void Stage::pressButton(ObjectId b) {
+    const TapButton tb = *object(b)->button;  // the operation may change the button
+    ObjectId target = b;
+    if (!tb.target.empty()) {
+        target = findPath(tb.target);
+        if (!target) target = find(tb.target);
+    }
+    if (!target) {
+        contentError("content: scene \"" + sceneName_ + "\": no object \"" + tb.target + "\" for " + tb.operation);
+        return;
+    }
+    sendByName(target, tb.operation, tb.argument.empty() ? nullptr : &tb.argument);
 }
 
 void Stage::runUpdates() {
@@ -859,15 +868,20 @@ bool Stage::touchHit(const Object& o, Vec3 p) const {
     const TouchArea& t = *o.touch;
     const Vec2 l = toLocal(o, p);
     const float dx = l.x - t.offset.x, dy = l.y - t.offset.y;
-    if (t.shape == TouchArea::Shape::Circle) return dx * dx + dy * dy <= t.radius * t.radius;
-    return std::fabs(dx) <= t.size.x / 2 && std::fabs(dy) <= t.size.y / 2;
+    const Vec3 scale = worldXf(o).scale;
+    if (t.shape == TouchArea::Shape::Circle) {
+        const float r = ForgivingRadius(t.radius, scale);
+        return dx * dx + dy * dy <= r * r;
+    }
+    const Vec2 half = ForgivingHalfSize({t.size.x / 2, t.size.y / 2}, scale);
+    return std::fabs(dx) <= half.x && std::fabs(dy) <= half.y;
 }
 
 bool Stage::buttonHit(const Object& o, Vec3 p) const {
     if (o.touch) return o.touch->on && touchHit(o, p);
     if (!spriteSize(o)) return false;
     if (auto clip = ScrollClip(*this, o.id); clip && !clip->contains(p.x, p.y)) return false;
-    return spriteBounds(o.id).contains(p.x, p.y);
+    return ForgivingBox(spriteBounds(o.id), worldXf(o).scale).contains(p.x, p.y);
 }
 
 // The topmost object that `hit` accepts: higher layer, then higher order; a tie goes to
@@ -905,6 +919,14 @@ ObjectId Stage::touchAreaAt(Vec3 p, const std::vector<std::string>& layers) cons
 
 ObjectId Stage::hitButton(Vec3 p) const {
     return topmost([&](const Object& o) { return o.button && o.button->on && buttonHit(o, p); });
+}
+
+// An ingredient sliding in has its button off until it is there; a tap on it then is
+// kept for it (stage/touch/forgiving.cpp), not lost.
+ObjectId Stage::hitArrivingButton(Vec3 p) const {
+    return topmost([&](const Object& o) {
+        return o.button && !o.button->on && tweens_->moving(o.id) && buttonHit(o, p);
+    });
 }
 
 }  // namespace stage

@@ -169,6 +169,7 @@ public:
     bool invoke(Script& s, std::string_view operation, const std::string* argument = nullptr);
     void sendByName(ObjectId id, std::string_view operation, const std::string* argument = nullptr);
     void callLater(ScriptId owner, std::string operation, double seconds);
+    void pressButton(ObjectId id);  // its tap button's operation runs, as a tap on it gives it
     const ScriptRegistry& registry() const { return *config_.registry; }
 
     // ---- errors ----
@@ -262,6 +263,11 @@ private:
     void giveBackKeyToScene();  // after the overlays: the scene's share of the back key
     void runStarts();
     void dispatchInput();
+    // Forgiving touch (stage/touch/forgiving.cpp).
+    ObjectId hitArrivingButton(Vec3 worldPoint) const;  // switched off but on its way in
+    bool tapLanded(const Object& o, Vec3 releasePoint) const;
+    void keepEarlyTap(ObjectId id);
+    void giveEarlyTaps();
     void runUpdates();
     void runSequences();
     void runDelayedCalls();
@@ -299,6 +305,10 @@ private:
     bool backToOverlay_ = false;   // an overlay held the scene when the back key went down
     InputState sceneBack_;         // the scene's share of the back key, for after the overlays
     ObjectId pressed_, buttonDown_;
+    Vec3 pressPoint_;                 // where the pointer went down, in the world
+    bool arrivingDown_ = false;       // the button under it was still on its way in
+    struct EarlyTap { ObjectId button; double at; };
+    std::vector<EarlyTap> earlyTaps_;  // taps kept for buttons still arriving
     std::unique_ptr<ScrollFinger> scrollFinger_;
     Rng random_;
     double time_ = 0;

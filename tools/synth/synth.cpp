@@ -343,6 +343,89 @@ Samples bite() {
 
 // A happy "mm-yum": a hummed, rising voice that opens to a vowel and closes again on the
 // lips, with two bright notes over it.
+// A small voice's buzz: the first harmonics of a pitch, each softer than the last.
+double buzz(double phase, int harmonics) {
+    double v = 0;
+    for (int h = 1; h <= harmonics; ++h) v += std::sin(h * phase) / h;
+    return v;
+}
+
+// A small voice: `pitch(t)` drives the buzz and `say(t, voice, low, high)` shapes it.
+template <class Pitch, class Say>
+Samples voiced(double length, int harmonics, Pitch pitch, Say say) {
+    Samples s(samplesFor(length));
+    Sweep low(0.3), high(0.2);
+    double phase = 0;
+    fill(s, [&](double t) {
+        phase += kTwoPi * pitch(t) / kRate;
+        return say(t, buzz(phase, harmonics), low, high);
+    });
+    return s;
+}
+
+// A cheerful pop: a quick upward blip with a soft puff.
+Samples pop() {
+    double length = 0.18;
+    Samples s(samplesFor(length));
+    Rng rng(21);
+    Biquad puff = Biquad::lowpass(1500, 0.7);
+    double phase = 0;
+    fill(s, [&](double t) {
+        phase += kTwoPi * (380 + 900 * (1 - std::exp(-t / 0.02))) / kRate;
+        return (std::sin(phase) + 0.3 * puff(rng.noise()) * std::exp(-t / 0.01)) * std::exp(-t / 0.035) *
+               rampUp(t, 0.002);
+    });
+    return finish(s, 0.002);
+}
+
+// Something flying by: a band of air sweeping up and down.
+Samples whoosh() {
+    double length = 0.7;
+    Samples s(samplesFor(length));
+    Rng rng(24);
+    Sweep band(0.5);
+    fill(s, [&](double t) {
+        double shape = std::sin(kPi * t / length);
+        return band.band(rng.noise(), 300 + 2200 * shape * shape) * std::pow(shape, 1.5);
+    });
+    return finish(s);
+}
+
+// A giggle: five quick "hee"s of a small voice, each a little lower than the last.
+Samples giggle() {
+    constexpr double kLength = 0.62, kBeat = 0.115;
+    auto into = [](double t) { return t - std::min(4, static_cast<int>(t / kBeat)) * kBeat; };
+    Samples s = voiced(
+        kLength, 7,
+        [&](double t) {
+            const int beat = std::min(4, static_cast<int>(t / kBeat));
+            return (560 - 35 * beat) * (1 + 0.06 * std::sin(kTwoPi * 11 * t)) - 90 * rampUp(into(t), 0.09);
+        },
+        [&](double t, double voice, Sweep& low, Sweep& high) {
+            const double syllable = rampUp(into(t), 0.012) * std::exp(-into(t) / 0.045);
+            return 0.7 * (low.band(voice, 380) + 0.6 * high.band(voice, 2500)) * syllable *
+                   envelope(t, kLength, 0.005, 0.05);
+        });
+    return finish(soften(s, 7000));
+}
+
+// A cheer: a rising "yay!" with bells running up behind it.
+Samples cheer() {
+    constexpr double kLength = 1.1;
+    Samples s = voiced(
+        kLength, 8, [](double t) { return 330 + 220 * rampUp(t, 0.25) - 40 * rampUp(t - 0.5, 0.3); },
+        [](double t, double voice, Sweep& low, Sweep& high) {
+            const double f1 = 750 - 350 * rampUp(t - 0.2, 0.3), f2 = 1700 + 600 * rampUp(t - 0.2, 0.3);
+            return 0.55 * (low.band(voice, f1) + 0.5 * high.band(voice, f2)) * envelope(t, 0.75, 0.03, 0.25);
+        });
+    double at = 0.15;
+    for (double note : {84.0, 88.0, 91.0, 96.0}) {
+        addVoice(s, at, kLength - at, [=](double u) { return 0.14 * bell(u, midiFreq(note)) * std::exp(-u / 0.35); });
+        at += 0.09;
+    }
+    return finish(soften(s, 7000));
+}
+
 Samples yum() {
     double length = 0.9;
     Samples s(samplesFor(length));
@@ -655,6 +738,8 @@ int main(int argc, char** argv) {
         {"ding", ding, false},     {"yum", yum, false},
         {"glug", glug, false},     {"whisk", whisk, false},   {"jingle", jingle, false},
         {"goodbye", goodbye, false},
+        {"giggle", giggle, false}, {"cheer", cheer, false}, {"pop", pop, false},
+        {"whoosh", whoosh, false},
         {"music", music, true},
     };
     for (const Clip& c : clips) {
