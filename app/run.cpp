@@ -306,7 +306,10 @@ int Run(Options options) {
     std::optional<SwitchBench> switches;
     if (options.benchSwitches) switches.emplace(content.sceneCount());
     std::optional<Monkey> monkey;
-    if (options.monkey) monkey.emplace(*options.monkey);
+    if (options.monkey) {
+        monkey.emplace(*options.monkey);
+        monkey->watch(log);
+    }
 
     stage.start(startIndex);
     takeDue();
@@ -421,7 +424,10 @@ int Run(Options options) {
         if (stage.quitRequested()) break;
     }
 
-    if (monkey) log.info(monkey->summary());
+    if (monkey) {
+        log.info(monkey->summary());
+        log.info(monkey->coverage());
+    }
 
     // Captures timed after the end of the run were never taken: say so, not only by their absence.
     for (const auto* list : {&shots, &dumps})

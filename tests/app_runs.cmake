@@ -160,8 +160,12 @@ app_run(huge_scale EXPECT 0
   ARGS --headless --content ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/hostile --data-dir data --seconds 0.2
        --screenshot 0.1:out.png)
 
-# A short monkey: five seconds of random input in every scene (the README gives the long run).
-add_test(NAME monkey_short COMMAND ${CMAKE_SOURCE_DIR}/tools/monkey.sh -b ${CMAKE_BINARY_DIR} -s 5)
+# A short monkey: five seconds of random input in every scene (the README gives the long run),
+# then two minutes of the whole game, which must reach scenes, buttons, a panel, the gate
+# and an advert. The floor is below what every seed of 1 to 6 reaches (the least: scenes 4,
+# buttons 5, panels 1, gate 7, adverts 1), so a change of content does not tip it over.
+add_test(NAME monkey_short COMMAND ${CMAKE_SOURCE_DIR}/tools/monkey.sh -b ${CMAKE_BINARY_DIR} -s 5 -w 120
+  -f scenes=3,buttons=4,panels=1,gate=1,adverts=1)
 set_tests_properties(monkey_short PROPERTIES TIMEOUT 600)
 app_run(monkey_with_replay EXPECT 2 MESSAGE "--monkey and --replay both drive the input"
   ARGS --headless --monkey 1 --replay x.replay)

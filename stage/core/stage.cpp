@@ -725,6 +725,8 @@ void Stage::dispatchInput() {
                 contentError("content: scene \"" + sceneName_ + "\": no object \"" + tb.target + "\" for " + tb.operation);
                 return;
             }
+            ++buttonsFired_;
+            lastButtonFired_ = pathOf(b);
             sendByName(target, tb.operation, tb.argument.empty() ? nullptr : &tb.argument);
         }
     }

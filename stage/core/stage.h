@@ -128,6 +128,9 @@ public:
     const std::vector<ObjectId>& keptRootList() const { return keptRoots_; }
     std::string pathOf(ObjectId id) const;
     bool activeInHierarchy(ObjectId id) const;
+    // Taps that reached a button's operation, and the path of the last button (for the monkey).
+    uint64_t buttonsFired() const { return buttonsFired_; }
+    const std::string& lastButtonFired() const { return lastButtonFired_; }
     ObjectId createObject(std::string name, ObjectId parent = {});  // code-made, active
     ObjectId instantiate(const ObjectDef& def, ObjectId parent = {});
     ObjectId spawn(ObjectId templ, Vec3 worldPos);
@@ -289,6 +292,8 @@ private:
     bool backToOverlay_ = false;   // an overlay held the scene when the back key went down
     InputState sceneBack_;         // the scene's share of the back key, for after the overlays
     ObjectId pressed_, buttonDown_;
+    uint64_t buttonsFired_ = 0;
+    std::string lastButtonFired_;
     std::unique_ptr<ScrollFinger> scrollFinger_;
     Rng random_;
     double time_ = 0;
