@@ -562,6 +562,23 @@ TEST_F(ContentTest, HostileFilesStopWithAPlace) {
         {"a 5 MB asset name",
          "scene: jelly\nobjects:\n  - name: a\n    sprite: { asset: " + std::string(5'000'000, 'y') + " }\n",
          4, "\"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy...\" (5000000 bytes)"},
+        // Particle storage is taken up front, and each one drawn: counts have bounds.
+        {"a billion particles", "scene: jelly\nobjects:\n  - name: a\n    particles: { maxParticles: 1000000000 }\n",
+         4, "expected a whole number from 0 to 2000"},
+        {"a burst of a million",
+         "scene: jelly\nobjects:\n  - name: a\n    particles:\n      bursts: [[0, 5], [0.5, 1000000]]\n", 5,
+         "expected a burst of 0 to 2000 particles"},
+        {"a rate of a million", "scene: jelly\nobjects:\n  - name: a\n    particles: { rate: 1e6 }\n", 4,
+         "expected particles a second from 0 to 2000"},
+        {"a backward rate", "scene: jelly\nobjects:\n  - name: a\n    particles: { rate: -5 }\n", 4,
+         "expected particles a second from 0 to 2000"},
+        {"a thousand bursts",
+         "scene: jelly\nobjects:\n  - name: a\n    particles:\n      bursts: [" + [] {
+             std::string list;
+             for (int i = 0; i < 1000; ++i) list += "[0, 1], ";
+             return list;
+         }() + "]\n",
+         5, "more than 64 bursts"},
         {"a 5 MB field value",
          "scene: jelly\nobjects:\n  - name: a\n    scripts: [{ class: Probe, fields: { count: " +
              std::string(5'000'000, '7') + "x } }]\n",

@@ -460,12 +460,19 @@ void readTouch(const Reader& r, const YAML::Node& n, TouchArea& out) {
 void readParticles(const Reader& r, const YAML::Node& n, ParticleEmitter& out) {
     for (const Entry& e : r.entries(n, "particles", kParticleKeys)) {
         const YAML::Node& v = e.value;
-        if (e.key == "rate") out.rate = r.number(v);
-        else if (e.key == "bursts") {
+        if (e.key == "rate") {
+            out.rate = r.number(v);
+            if (!(out.rate >= 0 && out.rate <= kMaxParticleRate))
+                r.fail(v, "expected particles a second from 0 to " + std::to_string(int(kMaxParticleRate)));
+        } else if (e.key == "bursts") {
             out.bursts.clear();
-            for (const auto& b : r.list(v, "a list of [time, count]")) {
+            const auto list = r.list(v, "a list of [time, count]");
+            if (list.size() > kMaxBursts) r.fail(v, "more than " + std::to_string(kMaxBursts) + " bursts");
+            for (const auto& b : list) {
                 if (!b.IsSequence() || b.size() != 2) r.fail(b, "expected [time, count]");
                 out.bursts.push_back({r.number(b[0]), r.whole(b[1])});
+                if (out.bursts.back().count < 0 || out.bursts.back().count > kMaxParticles)
+                    r.fail(b[1], "expected a burst of 0 to " + std::to_string(kMaxParticles) + " particles");
             }
         } else if (e.key == "duration") out.duration = r.number(v);
         else if (e.key == "looping") out.looping = r.flag(v);
@@ -488,7 +495,8 @@ void readParticles(const Reader& r, const YAML::Node& n, ParticleEmitter& out) {
         else if (e.key == "order") out.order = r.whole(v);
         else if (e.key == "maxParticles") {
             out.maxParticles = r.whole(v);
-            if (out.maxParticles < 0) r.fail(v, "expected a whole number of 0 or more");
+            if (out.maxParticles < 0 || out.maxParticles > kMaxParticles)
+                r.fail(v, "expected a whole number from 0 to " + std::to_string(kMaxParticles));
         } else if (e.key == "playOnWake") out.playOnWake = r.flag(v);
         else if (e.key == "seed") out.seed = r.seed(v);
     }
