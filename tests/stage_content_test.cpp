@@ -619,6 +619,12 @@ TEST_F(ContentTest, UnusableAssetsSayWhatIsWrong) {
     TempRoot root({{"art/ui/play.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>"},
                    {"art/ui/huge.svg", "<svg width=\"1000000\" height=\"10\"/>"},
                    {"art/ui/words.svg", "just words"},
+                   {"art/ui/long.svg", "<svg width=\"10\" height=\"10\"><!--" + std::string(2'000'000, '-') + "--></svg>"},
+                   {"art/ui/busy.svg", "<svg width=\"10\" height=\"10\"><path d=\"M0 0" + [] {
+                        std::string d;
+                        for (int i = 0; i < 15'000; ++i) d += " L1 2";
+                        return d;
+                    }() + "\"/></svg>"},
                    {"sounds/splash.wav", wav(0x55)},
                    {"sounds/pour.wav", wav(1)}});
     AssetCatalog scanned;
@@ -630,6 +636,8 @@ TEST_F(ContentTest, UnusableAssetsSayWhatIsWrong) {
         {"image: { asset: ui/play }", "asset \"ui/play\" cannot be used: \"%art/ui/play.svg\" has no size"},
         {"image: { asset: ui/huge }", "declares 1e+06 x 10 units; at most 100000 a side"},
         {"image: { asset: ui/words }", "is not an SVG file"},
+        {"image: { asset: ui/long }", "\"%art/ui/long.svg\" is more than 1048576 bytes"},
+        {"image: { asset: ui/busy }", "\"%art/ui/busy.svg\" has a path of 30002 numbers; at most 20000"},
         {"sound: { clip: splash }",
          "clip \"splash\" cannot be used: \"%sounds/splash.wav\" holds compressed sound"},
     };
