@@ -471,6 +471,39 @@ TEST_F(ContentTest, ContentRootFaults) {
     }
 }
 
+// Names a script's code finds objects and tween groups by are checked where the scene
+// gives the script, not when the code first runs.
+TEST_F(ContentTest, NamesTheScriptsLookUpAreCheckedAtLoad) {
+    ScriptClassInfo& probe = *registry.find("Probe");
+    probe.looksUp = {"finger"};
+    probe.playsGroups = {"2"};
+    const std::string head = "scene: jelly\nobjects:\n  - name: script\n    scripts: [Probe]\n";
+    const std::string finger = "  - name: hint\n    children: [{ name: finger }]\n";
+    const std::string group = "  - name: cup\n    tweens: [{ group: \"2\", fade: 0, duration: 1 }]\n";
+    EXPECT_NO_THROW(parse(head + finger + group)) << "found below another object too";
+    ExpectFault([&] { parse(head + group); },
+                {"jelly.yaml", 4, 0, "script \"Probe\" finds object \"finger\" by name, and the scene has none"});
+    ExpectFault([&] { parse(head + finger); },
+                {"jelly.yaml", 4, 0, "script \"Probe\" plays tween group \"2\", and no tween of the scene is in it"});
+
+    // An object kept from another scene may be in any scene of the build list.
+    probe.looksUp.clear();
+    probe.playsGroups.clear();
+    probe.looksUpKept = {"music"};
+    const std::string shop = "scene: shop\nobjects:\n  - name: script\n    scripts: [Probe]\n";
+    TempRoot kept({{"build.yaml", "scenes: [menu, shop]\n"},
+                   {"scenes/menu.yaml", "scene: menu\nobjects: [{ name: music }]\n"},
+                   {"scenes/shop.yaml", shop}});
+    ContentLibrary lib;
+    EXPECT_NO_THROW(lib.load(kept.dir, registry, assets));
+    TempRoot lost({{"build.yaml", "scenes: [menu, shop]\n"},
+                   {"scenes/menu.yaml", "scene: menu\n"},
+                   {"scenes/shop.yaml", shop}});
+    ExpectFault([&] { lib.load(lost.dir, registry, assets); },
+                {(lost.dir / "scenes/shop.yaml").string(), 4, 0,
+                 "finds object \"music\" by name, and no scene of the build list has one"});
+}
+
 // A pipe where a scene file should be would block the start for ever.
 TEST_F(ContentTest, APipeForASceneFileIsRefused) {
     TempRoot root(std::map<std::string, std::string>{{"build.yaml", "scenes: [menu]\n"}});

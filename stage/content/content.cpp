@@ -902,6 +902,53 @@ void checkScripts(const std::vector<ObjectDef>& list, const std::set<std::string
     }
 }
 
+// Every object name and tween group of a tree of objects.
+void collectNames(const std::vector<ObjectDef>& list, std::set<std::string, std::less<>>& names,
+                  std::set<std::string, std::less<>>* groups) {
+    for (const ObjectDef& o : list) {
+        names.insert(o.name);
+        if (groups)
+            for (const PresetTween& t : o.tweens)
+                if (!t.group.empty()) groups->insert(t.group);
+        collectNames(o.children, names, groups);
+    }
+}
+
+// The names a script's code finds objects and tween groups by: a scene that gives the
+// script must have them, or its error shows only when that code runs. Names kept from
+// another scene are looked for in the whole build list, once every scene is read.
+void checkLookups(const std::vector<ObjectDef>& list, const std::set<std::string, std::less<>>& names,
+                  const std::set<std::string, std::less<>>& groups, const ScriptRegistry& registry) {
+    for (const ObjectDef& o : list) {
+        for (const ScriptDef& s : o.scripts) {
+            const ScriptClassInfo* info = registry.find(s.className);
+            if (!info) continue;
+            for (const std::string& name : info->looksUp)
+                if (!names.count(name))
+                    throw ContentError(s.at, "script " + inQuotes(s.className) + " finds object " + inQuotes(name) +
+                                                 " by name, and the scene has none");
+            for (const std::string& group : info->playsGroups)
+                if (!groups.count(group))
+                    throw ContentError(s.at, "script " + inQuotes(s.className) + " plays tween group " +
+                                                 inQuotes(group) + ", and no tween of the scene is in it");
+        }
+        checkLookups(o.children, names, groups, registry);
+    }
+}
+
+void checkKeptLookups(const std::vector<ObjectDef>& list, const std::set<std::string, std::less<>>& anywhere,
+                      const ScriptRegistry& registry) {
+    for (const ObjectDef& o : list) {
+        for (const ScriptDef& s : o.scripts)
+            if (const ScriptClassInfo* info = registry.find(s.className))
+                for (const std::string& name : info->looksUpKept)
+                    if (!anywhere.count(name))
+                        throw ContentError(s.at, "script " + inQuotes(s.className) + " finds object " + inQuotes(name) +
+                                                     " by name, and no scene of the build list has one");
+        checkKeptLookups(o.children, anywhere, registry);
+    }
+}
+
 // Button targets and on-done targets are object paths too.
 void checkTargets(const std::vector<ObjectDef>& list, const std::set<std::string>& paths) {
     for (const ObjectDef& o : list) {
@@ -991,6 +1038,9 @@ SceneDef parseWith(const std::string& text, const std::string& fileName, const S
     checkTargets(scene.objects, paths);
     checkMasks(scene.objects);
     checkScripts(scene.objects, paths, registry);
+    std::set<std::string, std::less<>> names, groups;
+    collectNames(scene.objects, names, &groups);
+    checkLookups(scene.objects, names, groups, registry);
     return scene;
 }
 
@@ -1087,6 +1137,9 @@ void ContentLibrary::load(const std::filesystem::path& root, const ScriptRegistr
         next.buildList_.push_back(name);
         next.scenes_[name] = next.parseScene(file, registry, assets);
     }
+    std::set<std::string, std::less<>> anywhere;
+    for (const auto& [name, scene] : next.scenes_) collectNames(scene.objects, anywhere, nullptr);
+    for (const auto& [name, scene] : next.scenes_) checkKeptLookups(scene.objects, anywhere, registry);
     *this = std::move(next);
 }
 
