@@ -449,10 +449,10 @@ TEST(SqliteSettings, JournalWithoutItsDatabaseIsKeptAndSaidSo) {
     const std::string& line = log.lines().at(0).text;
     EXPECT_NE(line.find("journal"), std::string::npos) << line;
     EXPECT_NE(line.find("kept as"), std::string::npos) << line;
-    bool kept = false;
-    for (const auto& e : fs::directory_iterator(dir.path()))
-        kept |= e.path().filename().string().ends_with("-wal") && readBytes(e.path()) == "the last unlock, maybe";
-    EXPECT_TRUE(kept);
+    const size_t from = line.find("kept as \"") + 9;
+    const fs::path kept = line.substr(from, line.find('"', from) - from);
+    EXPECT_TRUE(kept.string().ends_with("-wal")) << line;
+    EXPECT_EQ(readBytes(kept), "the last unlock, maybe") << line;
 }
 
 // A pipe beside the store is named once, in words that read.

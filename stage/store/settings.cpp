@@ -551,6 +551,8 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const std::filesystem::path
     fs::path aside;
     std::string why;
     if (!setAside(file, aside, why)) return inMemory("it " + fault + " and cannot be set aside: " + why);
+    // With no database, what was kept is its journal.
+    if (!existed) aside = withSuffix(aside, "-wal");
     log.error("settings: \"" + file.string() + "\" " + fault + "; kept as \"" + aside.string() +
               "\", starting with defaults");
 
