@@ -681,6 +681,31 @@ TEST(SqliteSettings, SecondCopyOfTheGameWorksOn) {
     EXPECT_EQ(errorLines(log), 0u);
 }
 
+// Changes that never got past another copy's lock are said at the close of the game, and
+// with --log-times that line carries the time the game ended at, not a time of nothing.
+TEST(SqliteSettings, TheClosingLineOfAGameKeepsItsTime) {
+    const fs::path app = fs::path(SWEETLAB_BUILD_DIR) / "sweetlab";
+    if (!fs::exists(app)) GTEST_SKIP() << "no " << app;
+    TempDir dir("settings");
+    {
+        Logger log;
+        SqliteSettings::open(dir.path(), log)->setInt("RateUs", 1);
+    }
+    sqlite3* other = rawOpen(dir.path() / "settings.db");
+    exec(other, "BEGIN IMMEDIATE");
+    const fs::path out = dir.path() / "run.log";
+    // The splash writes its settings at once; they wait for the lock until the end.
+    const std::string command = "SDL_AUDIODRIVER=dummy '" + app.string() + "' --headless --seconds 0.5 --log-times" +
+                                " --data-dir '" + dir.path().string() + "' 2> '" + out.string() + "'";
+    std::system(command.c_str());
+    exec(other, "COMMIT");
+    sqlite3_close(other);
+    const std::string text = readBytes(out);
+    ASSERT_NE(text.find("could not be saved before closing"), std::string::npos) << text;
+    const size_t lineStart = text.rfind('\n', text.find("could not be saved")) + 1;
+    EXPECT_EQ(text.substr(lineStart, 4), "[0.5") << text.substr(lineStart, 80);
+}
+
 // A tampered value beyond the integer range reads as the nearest integer, not wrapped.
 TEST(SqliteSettings, TamperedHugeIntegersAreClamped) {
     TempDir dir("settings");
