@@ -1,7 +1,10 @@
 #include "app/monkey.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
+
+#include "stage/core/services.h"
 
 namespace app {
 
@@ -43,9 +46,53 @@ void Monkey::begin(const stage::Stage& stage, stage::Vec2 screen) {
     framesLeft_ = framesTotal_;
 }
 
-stage::InputFrame Monkey::next(const stage::Stage& stage, stage::Vec2 screen) {
+void Monkey::watch(stage::Logger& log) {
+    log.addSink([adverts = adverts_](stage::Logger::Level, std::string_view text) {
+        constexpr std::string_view kShowing = "ads: showing ";
+        if (!text.starts_with(kShowing)) return;
+        const std::string_view rest = text.substr(kShowing.size());
+        adverts->insert(std::string(rest.substr(0, rest.find(' '))));  // video, interstitial, banner
+    });
+}
+
+namespace {
+
+bool isPanel(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("panel") != std::string::npos;
+}
+
+}  // namespace
+
+// What the last frame reached: a button that fired, a panel or the gate that came up.
+void Monkey::look(const stage::Stage& stage) {
     scenes_.insert(stage.sceneName());
+    if (stage.buttonsFired() != buttonsSeen_) {
+        buttonsSeen_ = stage.buttonsFired();
+        buttons_.insert(stage.sceneName() + ":" + stage.lastButtonFired());
+    }
+    const bool gate = bool(stage.find("ParentalGate"));
+    gateOpened_ += gate && !gateShowing_;
+    gateShowing_ = gate;
+    // Panels are looked for every few frames: one stays up far longer than that.
+    if (looks_++ % 4) return;
+    std::set<std::string> open;
+    for (stage::ObjectId id : stage.sceneObjects()) {
+        const stage::Object* o = stage.object(id);
+        if (o && isPanel(o->name) && stage.activeInHierarchy(id)) open.insert(stage.sceneName() + ":" + stage.pathOf(id));
+    }
+    for (const auto& p : open)
+        if (!openPanels_.count(p)) panels_.insert(p);
+    openPanels_ = std::move(open);
+}
+
+stage::InputFrame Monkey::next(const stage::Stage& stage, stage::Vec2 screen) {
+    look(stage);
     stage::InputFrame in;
+    // Between gestures the finger stays where the last one ended: a release is over what
+    // was pressed, so a tap on a button fires it.
+    in.pointer = to_;
     if (framesLeft_ <= 0) {
         // A frame with nothing down between gestures, so that each starts with a press.
         if (kind_ != Kind::Idle)
@@ -77,6 +124,21 @@ std::string Monkey::summary() const {
     for (const auto& s : scenes_) names += (names.empty() ? "" : ", ") + s;
     return "monkey: " + std::to_string(taps_) + " taps, " + std::to_string(drags_) + " drags, " +
            std::to_string(holds_) + " holds, " + std::to_string(backs_) + " back presses; scenes: " + names;
+}
+
+namespace {
+
+std::string counted(const std::set<std::string>& names) {
+    std::string out = std::to_string(names.size());
+    for (const auto& n : names) out += (n == *names.begin() ? " (" : ", ") + n;
+    return names.empty() ? out : out + ")";
+}
+
+}  // namespace
+
+std::string Monkey::coverage() const {
+    return "monkey covered: scenes " + std::to_string(scenes_.size()) + ", buttons " + std::to_string(buttons_.size()) +
+           ", panels " + counted(panels_) + ", gate " + std::to_string(gateOpened_) + ", adverts " + counted(*adverts_);
 }
 
 }  // namespace app

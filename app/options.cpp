@@ -26,16 +26,22 @@ TimedFile parseTimed(const std::string& flag, const std::string& text) {
     return {parseNumber(flag, text.substr(0, colon)), text.substr(colon + 1)};
 }
 
-// "WxH" in whole pixels: any screen shape from a narrow phone to a wide monitor.
+// "WxH" in whole pixels: any screen shape from a narrow phone to a wide monitor. The
+// frame is kept in memory several times over, so the biggest is an 8K screen's.
+constexpr int kMaxSide = 8192;
+constexpr long kMaxPixels = 7680L * 4320;
+constexpr int kMaxBenchSprites = 100'000;
+
 void parseSize(const std::string& text, Options& o) {
     const size_t x = text.find('x');
     auto whole = [&](std::string_view part, int& out) {
         auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
-        return ec == std::errc() && end == part.data() + part.size() && out >= 16 && out <= 16384;
+        return ec == std::errc() && end == part.data() + part.size() && out >= 16 && out <= kMaxSide;
     };
     if (x == std::string::npos || !whole(std::string_view(text).substr(0, x), o.width) ||
-        !whole(std::string_view(text).substr(x + 1), o.height))
-        throw UsageError("--size: expected WIDTHxHEIGHT in pixels (16 to 16384 each), got \"" + text + "\"");
+        !whole(std::string_view(text).substr(x + 1), o.height) || long(o.width) * o.height > kMaxPixels)
+        throw UsageError("--size: expected WIDTHxHEIGHT in pixels (16 to 8192 each, 7680x4320 pixels at most), got \"" +
+                         text + "\"");
 }
 
 }  // namespace
@@ -103,14 +109,21 @@ Options ParseArgs(const std::vector<std::string>& args) {
         else if (flag == "--log-times") o.logTimes = true;
         else if (flag == "--help" || flag == "-h") o.help = true;
         else if (flag == "--seconds") o.seconds = parseNumber(flag, value());
-        else if (flag == "--scene") o.scene = value();
+        else if (flag == "--scene") {
+            o.scene = value();
+            if (o.scene.empty()) throw UsageError("--scene: give a scene's name or number, not \"\"");
+        }
         else if (flag == "--size") parseSize(value(), o);
         else if (flag == "--replay") o.replay = value();
         else if (flag == "--record") o.record = value();
         else if (flag == "--screenshot") o.screenshots.push_back(parseTimed(flag, value()));
         else if (flag == "--dump") o.dumps.push_back(parseTimed(flag, value()));
         else if (flag == "--log") o.logFile = value();
-        else if (flag == "--data-dir") o.dataDir = value();
+        else if (flag == "--data-dir") {
+            o.dataDir = value();
+            // An empty name would quietly become the per-user folder, or the current one.
+            if (o.dataDir.empty()) throw UsageError("--data-dir: give a folder, not \"\"");
+        }
         else if (flag == "--content") o.contentDir = value();
         else if (flag == "--wall-seconds") o.wallSeconds = parseNumber(flag, value());
         else if (flag == "--hide-after") o.hideAfter = parseNumber(flag, value());
@@ -151,6 +164,9 @@ Options ParseArgs(const std::vector<std::string>& args) {
             auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), o.benchSprites);
             if (ec != std::errc() || end != count.data() + count.size() || o.benchSprites <= 0)
                 throw UsageError("--bench sprites: \"" + count + "\" is not a positive count");
+            if (o.benchSprites > kMaxBenchSprites)
+                throw UsageError("--bench sprites: \"" + count + "\" is more than " + std::to_string(kMaxBenchSprites) +
+                                 " sprites");
         } else {
             throw UsageError("unknown argument \"" + flag + "\"");
         }

@@ -119,10 +119,11 @@ int Run(Options options) {
     // With --log-times each line carries the game time it was written at; lines from
     // before the stage exists are at 0.
     const stage::Stage* clock = nullptr;
+    double clockEnded = 0;  // lines after the stage is gone carry the time it ended at
     auto stamped = [&](std::string_view text) {
         if (!options.logTimes) return std::string(text);
         char buf[32];
-        std::snprintf(buf, sizeof buf, "[%.3f] ", clock ? clock->time() : 0.0);
+        std::snprintf(buf, sizeof buf, "[%.3f] ", clock ? clock->time() : clockEnded);
         return buf + std::string(text);
     };
     // A headless run can log a line every frame (a drag does): its stderr is written in
@@ -211,6 +212,10 @@ int Run(Options options) {
     std::error_code ec;
     const std::filesystem::path dataDir =
         options.dataDir.empty() ? stage::sdl::PrefPath() : std::filesystem::path(options.dataDir);
+    if (dataDir.empty()) {
+        std::cerr << "sweetlab: no folder for the settings (is HOME set?); give one with --data-dir\n";
+        return kFailed;
+    }
     std::filesystem::create_directories(dataDir, ec);
     auto settings = stage::SqliteSettings::open(dataDir, log);
     if (!settings) {
@@ -257,8 +262,12 @@ int Run(Options options) {
     // Lines the stage writes as it goes away take no time from it.
     struct ClockOff {
         const stage::Stage*& c;
-        ~ClockOff() { c = nullptr; }
-    } clockOff{clock};
+        double& ended;
+        ~ClockOff() {
+            ended = c->time();
+            c = nullptr;
+        }
+    } clockOff{clock, clockEnded};
     houseAds.attach(stage);
     ads.attach(stage);
     // A window run asks new questions each time; headless ones follow the seed.
@@ -298,7 +307,10 @@ int Run(Options options) {
     std::optional<SwitchBench> switches;
     if (options.benchSwitches) switches.emplace(content.sceneCount());
     std::optional<Monkey> monkey;
-    if (options.monkey) monkey.emplace(*options.monkey);
+    if (options.monkey) {
+        monkey.emplace(*options.monkey);
+        monkey->watch(log);
+    }
     // Headless, autoplay ends home after its sweets; in a window it goes round again.
     std::optional<Autoplay> autoplay;
     if (!options.autoplay.empty())
@@ -427,7 +439,10 @@ int Run(Options options) {
         if (stage.quitRequested()) break;
     }
 
-    if (monkey) log.info(monkey->summary());
+    if (monkey) {
+        log.info(monkey->summary());
+        log.info(monkey->coverage());
+    }
 
     // Captures timed after the end of the run were never taken: say so, not only by their absence.
     for (const auto* list : {&shots, &dumps})

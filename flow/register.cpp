@@ -56,6 +56,27 @@ void RegisterFlowScripts(stage::ScriptRegistry& registry) {
     registry.add<chocolatefreezing>("chocolatefreezing");
     registry.add<chocolatedecoration>("chocolatedecoration");
     registry.add<eatchocolate>("eatchocolate");
+
+    // What the scripts' code finds by name, so that a scene without it fails at its load.
+    // Names from the recipes and rules tables, and the drag's, are not listed yet.
+    auto looksUp = [&](std::initializer_list<const char*> classes, std::vector<std::string> objects,
+                       std::vector<std::string> groups = {}) {
+        for (const char* name : classes) {
+            stage::ScriptClassInfo* info = registry.find(name);
+            info->looksUp.insert(info->looksUp.end(), objects.begin(), objects.end());
+            info->playsGroups.insert(info->playsGroups.end(), groups.begin(), groups.end());
+        }
+    };
+    looksUp({"MainMenu"}, {"botal", "ball", "play", "BGS"});
+    looksUp({"selection"}, {"lolli", "jelly", "coco"});
+    registry.find("selection")->looksUpKept = {"BGS"};  // the menu's music, kept
+    looksUp({"jelly", "lollipop", "chocolate"}, {"star", "bowl", "f1", "f2", "co", "mg"});
+    looksUp({"jellymoulding", "moulding", "chocolatemoulding"}, {"star", "co", "mg"});
+    looksUp({"jellyfreezing", "freezing", "chocolatefreezing"},
+            {"star", "frig", "fdd", "dor1", "f1", "fopen", "b", "D", "cl", "dor2", "don", "bar", "co", "mg", "m"},
+            {"20", "2"});
+    looksUp({"jellydecoration", "decoration", "chocolatedecoration"}, {"star", "co", "mg", "P"}, {"2", "3", "4", "5"});
+    looksUp({"eatjelly", "eatcandy", "eatchocolate"}, {"co", "mg"});
 }
 
 }  // namespace game

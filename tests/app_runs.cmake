@@ -121,8 +121,23 @@ app_run(hidden_window_rests EXPECT 1 MESSAGE "app: late.json not written: the ru
 # Any screen shape: a 4:3 tablet's frame comes out at exactly the size asked for.
 app_run(size_tablet GL EXPECT 0 CHECK ${APP_FIXTURE}/check_size.cmake
   ARGS --headless --size 1024x768 --scene Scene1 --seconds 1 --screenshot 0.5:out.png --data-dir data)
-app_run(bad_size EXPECT 2 MESSAGE "--size: expected WIDTHxHEIGHT in pixels (16 to 16384 each), got \"1024by768\""
+app_run(bad_size EXPECT 2 MESSAGE "--size: expected WIDTHxHEIGHT in pixels (16 to 8192 each, 7680x4320 pixels at most), got \"1024by768\""
   ARGS --headless --size 1024by768)
+# Sizes and counts that would take gigabytes or never end are refused, saying the bound.
+app_run(huge_size EXPECT 2 MESSAGE "7680x4320 pixels at most), got \"16384x16384\"" ARGS --size 16384x16384)
+app_run(huge_area EXPECT 2 MESSAGE "7680x4320 pixels at most), got \"8192x8192\"" ARGS --size 8192x8192)
+app_run(huge_bench EXPECT 2 MESSAGE "--bench sprites: \"100000000\" is more than 100000 sprites"
+  ARGS --bench sprites 100000000)
+# No folder for the settings is said at once: never the current folder, never the per-user
+# one in place of an empty name. (Empty arguments do not pass through app_run.)
+add_test(NAME app_empty_data_dir COMMAND $<TARGET_FILE:sweetlab> --headless --seconds 0.1 --data-dir "")
+add_test(NAME app_empty_scene COMMAND $<TARGET_FILE:sweetlab> --headless --seconds 0.1 --scene "")
+add_test(NAME app_no_home COMMAND ${CMAKE_COMMAND} -E env --unset=HOME --unset=XDG_DATA_HOME
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy $<TARGET_FILE:sweetlab> --headless --seconds 0.1)
+set_tests_properties(app_empty_data_dir PROPERTIES PASS_REGULAR_EXPRESSION "--data-dir: give a folder, not \"\"")
+set_tests_properties(app_empty_scene PROPERTIES PASS_REGULAR_EXPRESSION "--scene: give a scene's name or number")
+set_tests_properties(app_no_home PROPERTIES PASS_REGULAR_EXPRESSION "no folder for the settings"
+  WORKING_DIRECTORY ${APP_RUN_DIR})
 
 # What cannot be written fails the run with 1, and says so; a replay that is not a plain
 # file is refused with 2 before anything runs (a pipe or /dev/zero would never end).
@@ -145,8 +160,12 @@ app_run(huge_scale EXPECT 0
   ARGS --headless --content ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/hostile --data-dir data --seconds 0.2
        --screenshot 0.1:out.png)
 
-# A short monkey: five seconds of random input in every scene (the README gives the long run).
-add_test(NAME monkey_short COMMAND ${CMAKE_SOURCE_DIR}/tools/monkey.sh -b ${CMAKE_BINARY_DIR} -s 5)
+# A short monkey: five seconds of random input in every scene (the README gives the long run),
+# then two minutes of the whole game, which must reach scenes, buttons, a panel, the gate
+# and an advert. The floor is below what every seed of 1 to 6 reaches (the least: scenes 4,
+# buttons 5, panels 1, gate 7, adverts 1), so a change of content does not tip it over.
+add_test(NAME monkey_short COMMAND ${CMAKE_SOURCE_DIR}/tools/monkey.sh -b ${CMAKE_BINARY_DIR} -s 5 -w 120
+  -f scenes=3,buttons=4,panels=1,gate=1,adverts=1)
 set_tests_properties(monkey_short PROPERTIES TIMEOUT 600)
 app_run(monkey_with_replay EXPECT 2 MESSAGE "--monkey and --replay both drive the input"
   ARGS --headless --monkey 1 --replay x.replay)

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "stage/content/content.h"
@@ -83,6 +84,27 @@ protected:
         const fs::path png = scratch(name + ".png");
         EXPECT_TRUE(backend().screenshot(*stage, png));
         return Shot(png);
+    }
+
+    // Two pictures drawn with an empty disk cache in `cache`.
+    Shot coldStart(const fs::path& cache) {
+        fs::remove_all(cache);
+        sprite("a", "red", {-3, 0, 0});
+        sprite("b", "split", {2, 0, 0});
+        backend(cache);
+        return shoot("cold");
+    }
+
+    // A new backend on `cache` draws the same as `first`, reading and rasterising as many.
+    void startAgainLike(const Shot& first, const fs::path& cache, size_t hits, size_t rasterised) {
+        backend_.reset();
+        backend(cache);
+        Shot again = shoot("warm");
+        EXPECT_EQ(backend().stats().diskCacheHits, hits);
+        EXPECT_EQ(backend().stats().rasterised, rasterised);
+        ASSERT_TRUE(first.s && again.s);
+        for (auto [x, y] : {std::pair{-3.f, 0.f}, {1.f, 0.f}, {3.f, 0.f}})
+            EXPECT_TRUE(near(first.world(x, y), again.world(x, y)));
     }
 
     std::unique_ptr<sdl::Backend> backend_;
@@ -264,22 +286,12 @@ TEST_F(RenderTest, ParticlesAreDotsWithTheirColour) {
 
 TEST_F(RenderTest, ASecondStartReadsTheDiskCacheInsteadOfRasterising) {
     const fs::path cache = scratch("cache");
-    fs::remove_all(cache);
-    sprite("a", "red", {-3, 0, 0});
-    sprite("b", "split", {2, 0, 0});
-    backend(cache);
-    Shot first = shoot("cold");
+    Shot first = coldStart(cache);
     const auto cold = backend().stats();
     EXPECT_EQ(cold.rasterised, 2u);
     EXPECT_EQ(cold.diskCacheHits, 0u);
 
-    backend_.reset();
-    backend(cache);
-    Shot second = shoot("warm");
-    EXPECT_EQ(backend().stats().rasterised, 0u);
-    EXPECT_EQ(backend().stats().diskCacheHits, 2u);
-    ASSERT_TRUE(first.s && second.s);
-    for (auto [x, y] : {std::pair{-3.f, 0.f}, {1.f, 0.f}, {3.f, 0.f}}) EXPECT_TRUE(near(first.world(x, y), second.world(x, y)));
+    startAgainLike(first, cache, 2, 0);
 
     // A zoom passes through a few size steps, not one raster per frame.
     ObjectId grow = sprite("grow", "blue", {0, 2, 0});
@@ -288,6 +300,34 @@ TEST_F(RenderTest, ASecondStartReadsTheDiskCacheInsteadOfRasterising) {
         backend().render(*stage);
     }
     EXPECT_LE(backend().stats().rasterised, 4u);
+}
+
+// The cache is only ever a copy: a file under a cached name that is not the picture it
+// names (another size, a pipe that would block the start, a link) is a miss, and drawn afresh.
+TEST_F(RenderTest, CacheFilesThatAreNotWhatTheirNameSaysAreMisses) {
+    const fs::path cache = scratch("cache-lies");
+    Shot first = coldStart(cache);
+    backend_.reset();
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(cache)) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 2u);
+
+    // Each file swaps in the other's picture: a real PNG, of the wrong size.
+    const fs::path swap = cache / "swap";
+    fs::rename(files[0], swap);
+    fs::rename(files[1], files[0]);
+    fs::rename(swap, files[1]);
+    startAgainLike(first, cache, 0, 2);
+    backend_.reset();
+
+    // A pipe and a link under the names: neither is opened.
+    for (const fs::path& f : files) fs::remove(f);
+    ASSERT_EQ(mkfifo(files[0].c_str(), 0600), 0);
+    fs::create_symlink(kFixtures / "red.svg", files[1]);
+    backend(cache);
+    shoot("pipe and link");
+    EXPECT_EQ(backend().stats().diskCacheHits, 0u);
+    EXPECT_EQ(backend().stats().rasterised, 2u);
 }
 
 TEST(SizeBucket, RoundsUpBySmallSteps) {

@@ -471,6 +471,39 @@ TEST_F(ContentTest, ContentRootFaults) {
     }
 }
 
+// Names a script's code finds objects and tween groups by are checked where the scene
+// gives the script, not when the code first runs.
+TEST_F(ContentTest, NamesTheScriptsLookUpAreCheckedAtLoad) {
+    ScriptClassInfo& probe = *registry.find("Probe");
+    probe.looksUp = {"finger"};
+    probe.playsGroups = {"2"};
+    const std::string head = "scene: jelly\nobjects:\n  - name: script\n    scripts: [Probe]\n";
+    const std::string finger = "  - name: hint\n    children: [{ name: finger }]\n";
+    const std::string group = "  - name: cup\n    tweens: [{ group: \"2\", fade: 0, duration: 1 }]\n";
+    EXPECT_NO_THROW(parse(head + finger + group)) << "found below another object too";
+    ExpectFault([&] { parse(head + group); },
+                {"jelly.yaml", 4, 0, "script \"Probe\" finds object \"finger\" by name, and the scene has none"});
+    ExpectFault([&] { parse(head + finger); },
+                {"jelly.yaml", 4, 0, "script \"Probe\" plays tween group \"2\", and no tween of the scene is in it"});
+
+    // An object kept from another scene may be in any scene of the build list.
+    probe.looksUp.clear();
+    probe.playsGroups.clear();
+    probe.looksUpKept = {"music"};
+    const std::string shop = "scene: shop\nobjects:\n  - name: script\n    scripts: [Probe]\n";
+    TempRoot kept({{"build.yaml", "scenes: [menu, shop]\n"},
+                   {"scenes/menu.yaml", "scene: menu\nobjects: [{ name: music }]\n"},
+                   {"scenes/shop.yaml", shop}});
+    ContentLibrary lib;
+    EXPECT_NO_THROW(lib.load(kept.dir, registry, assets));
+    TempRoot lost({{"build.yaml", "scenes: [menu, shop]\n"},
+                   {"scenes/menu.yaml", "scene: menu\n"},
+                   {"scenes/shop.yaml", shop}});
+    ExpectFault([&] { lib.load(lost.dir, registry, assets); },
+                {(lost.dir / "scenes/shop.yaml").string(), 4, 0,
+                 "finds object \"music\" by name, and no scene of the build list has one"});
+}
+
 // A pipe where a scene file should be would block the start for ever.
 TEST_F(ContentTest, APipeForASceneFileIsRefused) {
     TempRoot root(std::map<std::string, std::string>{{"build.yaml", "scenes: [menu]\n"}});
@@ -562,6 +595,23 @@ TEST_F(ContentTest, HostileFilesStopWithAPlace) {
         {"a 5 MB asset name",
          "scene: jelly\nobjects:\n  - name: a\n    sprite: { asset: " + std::string(5'000'000, 'y') + " }\n",
          4, "\"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy...\" (5000000 bytes)"},
+        // Particle storage is taken up front, and each one drawn: counts have bounds.
+        {"a billion particles", "scene: jelly\nobjects:\n  - name: a\n    particles: { maxParticles: 1000000000 }\n",
+         4, "expected a whole number from 0 to 2000"},
+        {"a burst of a million",
+         "scene: jelly\nobjects:\n  - name: a\n    particles:\n      bursts: [[0, 5], [0.5, 1000000]]\n", 5,
+         "expected a burst of 0 to 2000 particles"},
+        {"a rate of a million", "scene: jelly\nobjects:\n  - name: a\n    particles: { rate: 1e6 }\n", 4,
+         "expected particles a second from 0 to 2000"},
+        {"a backward rate", "scene: jelly\nobjects:\n  - name: a\n    particles: { rate: -5 }\n", 4,
+         "expected particles a second from 0 to 2000"},
+        {"a thousand bursts",
+         "scene: jelly\nobjects:\n  - name: a\n    particles:\n      bursts: [" + [] {
+             std::string list;
+             for (int i = 0; i < 1000; ++i) list += "[0, 1], ";
+             return list;
+         }() + "]\n",
+         5, "more than 64 bursts"},
         {"a 5 MB field value",
          "scene: jelly\nobjects:\n  - name: a\n    scripts: [{ class: Probe, fields: { count: " +
              std::string(5'000'000, '7') + "x } }]\n",
@@ -602,6 +652,12 @@ TEST_F(ContentTest, UnusableAssetsSayWhatIsWrong) {
     TempRoot root({{"art/ui/play.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>"},
                    {"art/ui/huge.svg", "<svg width=\"1000000\" height=\"10\"/>"},
                    {"art/ui/words.svg", "just words"},
+                   {"art/ui/long.svg", "<svg width=\"10\" height=\"10\"><!--" + std::string(2'000'000, '-') + "--></svg>"},
+                   {"art/ui/busy.svg", "<svg width=\"10\" height=\"10\"><path d=\"M0 0" + [] {
+                        std::string d;
+                        for (int i = 0; i < 15'000; ++i) d += " L1 2";
+                        return d;
+                    }() + "\"/></svg>"},
                    {"sounds/splash.wav", wav(0x55)},
                    {"sounds/pour.wav", wav(1)}});
     AssetCatalog scanned;
@@ -613,6 +669,8 @@ TEST_F(ContentTest, UnusableAssetsSayWhatIsWrong) {
         {"image: { asset: ui/play }", "asset \"ui/play\" cannot be used: \"%art/ui/play.svg\" has no size"},
         {"image: { asset: ui/huge }", "declares 1e+06 x 10 units; at most 100000 a side"},
         {"image: { asset: ui/words }", "is not an SVG file"},
+        {"image: { asset: ui/long }", "\"%art/ui/long.svg\" is more than 1048576 bytes"},
+        {"image: { asset: ui/busy }", "\"%art/ui/busy.svg\" has a path of 30002 numbers; at most 20000"},
         {"sound: { clip: splash }",
          "clip \"splash\" cannot be used: \"%sounds/splash.wav\" holds compressed sound"},
     };

@@ -324,6 +324,7 @@ TEST(Json, QuoteEscapesWhatJsonNeeds) {
 TEST_F(ReplayPlayerTest, DumpShowsSceneObjectsPartsAndSettings) {
     stage().settings().setInt("sounds", 1);
     stage().settings().setString("ObjectToFind", "lock \"3\"");
+    stage().settings().setString("filled", std::string(5'000'000, 'f'));  // by something else
     stage::SetGameManagerJson([] { return std::string(R"({"eye":null})"); });
     // A sound asked to play after a delay already counts as playing, as IsSoundPlaying says.
     stage::SoundSource& sound = stage().object(stage().find("target"))->sound.emplace();
@@ -338,8 +339,9 @@ TEST_F(ReplayPlayerTest, DumpShowsSceneObjectsPartsAndSettings) {
           R"("button":false)", R"("collider":true)", R"("soundPlaying":null)", R"("soundPlaying":true)",
           R"("particlesPlaying":null)", R"("class":"Probe")", R"("kept":[])", R"("sounds":1)",
           R"("ObjectToFind":"lock \"3\"")", R"("gameManager":{"eye":null})", R"("timeScale":1)",
-          R"("masterVolume":0)", R"("a line of the log")"})
-        EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump;
+          R"("masterVolume":0)", R"("a line of the log")", "ffff... (5000000 bytes)\""})
+        EXPECT_NE(dump.find(part), std::string::npos) << part << "\n" << dump.substr(0, 4000);
+    EXPECT_LT(dump.size(), 100'000u) << "a stored text is shown by its head";
 }
 
 // A line written every frame for minutes (a held drag) keeps only the recent window in

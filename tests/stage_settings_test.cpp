@@ -224,6 +224,16 @@ std::string healthyDatabaseBytes(const fs::path& dir) {
     return readBytes(sub / "settings.db");
 }
 
+// A file made by running `sql` on a new database.
+std::function<void(const fs::path&, const fs::path&)> madeWith(std::string sql) {
+    return [sql](const fs::path&, const fs::path& file) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+}
+
 struct DamageCase {
     const char* name;
     std::function<void(const fs::path& dir, const fs::path& file)> spoil;
@@ -266,6 +276,14 @@ TEST(SqliteSettings, DamagedFileIsSetAsideReportedOnceAndDefaultsFollow) {
              sqlite3_close(db);
          },
          ""},
+        // Our statements cannot write through these: the store is not ours, however it reads.
+        {"a view of our name",
+         madeWith("CREATE VIEW settings AS SELECT 'escbtn' AS key, 'int' AS type, 7 AS int_value, NULL AS text_value"),
+         "not ours"},
+        {"a computed value column",
+         madeWith("CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, int_value INTEGER "
+                  "GENERATED ALWAYS AS (7), text_value TEXT)"),
+         "not ours"},
         {"a folder in its place", [](const fs::path&, const fs::path& file) { fs::create_directory(file); },
          "", "is a folder, not a settings file"},
         // Opening a pipe waits for a writer that never comes.
@@ -315,6 +333,165 @@ TEST(SqliteSettings, DamagedFileIsSetAsideReportedOnceAndDefaultsFollow) {
         EXPECT_EQ(store->getInt("RateUs"), 1);
         EXPECT_EQ(errorLines(again), 0u);
     }
+}
+
+// A link in the store's place, or in a journal's, is set aside itself: what it points to
+// is neither made nor changed.
+TEST(SqliteSettings, LinksAreSetAsideAndTheirTargetsLeftAlone) {
+    const char* kSides[] = {"", "-wal", "-shm", "-journal"};
+    for (const char* side : kSides) {
+        for (const bool dangling : {true, false}) {
+            SCOPED_TRACE(std::string("settings.db") + side + (dangling ? " dangling" : " to a database"));
+            TempDir dir("settings");
+            const fs::path file = dir.path() / "settings.db", target = dir.path() / "other.db";
+            if (*side) {
+                Logger log;
+                SqliteSettings::open(dir.path(), log)->setInt("RateUs", 1);
+            }
+            if (!dangling) {
+                sqlite3* db = nullptr;
+                sqlite3_open(target.c_str(), &db);
+                sqlite3_exec(db, "CREATE TABLE other (x)", nullptr, nullptr, nullptr);
+                sqlite3_close(db);
+            }
+            const std::string before = dangling ? "" : readBytes(target);
+            fs::create_symlink(target, file.string() + side);
+
+            Logger log;
+            {
+                auto store = SqliteSettings::open(dir.path(), log);
+                store->setInt("sounds", 1);
+            }
+            ASSERT_EQ(errorLines(log), 1u);
+            const std::string& line = log.lines().at(0).text;
+            EXPECT_NE(line.find("a link"), std::string::npos) << line;
+            EXPECT_EQ(line.find(" is \""), std::string::npos) << line;
+            EXPECT_NE(line.find("kept as"), std::string::npos) << line;
+            EXPECT_EQ(fs::exists(target), !dangling) << "the link's target is not made";
+            if (!dangling) {
+                EXPECT_EQ(readBytes(target), before) << "nor changed";
+            }
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << "a fresh file of our own";
+        }
+    }
+}
+
+namespace {
+
+// Runs `look` in a child process as another user (root writes anywhere) and gives its
+// exit code: 10 when there is no other user to be.
+int asAnotherUser(const std::function<int()>& look) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (getuid() == 0 && setuid(65534) != 0) _exit(10);
+        _exit(look());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// Faults that are not damage: nothing is renamed, and the line says what it is.
+TEST(SqliteSettings, StoresThatCannotBeUsedAreLeftInPlaceAndSaidSo) {
+    // Another user's store that cannot be read: left where it is, the run goes on in memory.
+    {
+        TempDir dir("settings");
+        {
+            Logger log;
+            SqliteSettings::open(dir.path(), log)->setInt("RateUs", 1);
+        }
+        ASSERT_EQ(chmod((dir.path() / "settings.db").c_str(), 0600), 0);
+        ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+        EXPECT_EQ(asAnotherUser([&] {
+                      Logger log;
+                      auto store = SqliteSettings::open(dir.path(), log);
+                      store->setInt("sounds", 1);
+                      if (store->getInt("sounds") != 1) return 11;
+                      return errorLines(log) == 1 && log.contains("cannot be read") && !log.contains("damaged") &&
+                                     log.contains("in memory")
+                                 ? 0
+                                 : 12;
+                  }),
+                  0)
+            << "10: no other user; 11: not kept in memory; 12: not one line saying so";
+        EXPECT_TRUE(damagedCopies(dir.path()).empty());
+        Logger log;
+        EXPECT_EQ(SqliteSettings::open(dir.path(), log)->getInt("RateUs"), 1) << "its owner still has it";
+    }
+    // A folder that takes no file, and there is no store yet: nothing is damaged.
+    {
+        TempDir dir("settings");
+        ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+        const int code = asAnotherUser([&] {
+            Logger log;
+            auto store = SqliteSettings::open(dir.path(), log);
+            return errorLines(log) == 1 && log.contains("cannot be made") && !log.contains("damaged") &&
+                           !log.contains("set aside")
+                       ? 0
+                       : 12;
+        });
+        chmod(dir.path().c_str(), 0755);
+        EXPECT_EQ(code, 0) << "10: no other user; 12: not one line saying what it is";
+    }
+}
+
+// A write-ahead journal whose database is gone may hold the last unlock: it is kept
+// aside and said so, never deleted.
+TEST(SqliteSettings, JournalWithoutItsDatabaseIsKeptAndSaidSo) {
+    TempDir dir("settings");
+    const fs::path file = dir.path() / "settings.db";
+    writeBytes(file.string() + "-wal", "the last unlock, maybe");
+    Logger log;
+    auto store = SqliteSettings::open(dir.path(), log);
+    ASSERT_EQ(errorLines(log), 1u);
+    const std::string& line = log.lines().at(0).text;
+    EXPECT_NE(line.find("journal"), std::string::npos) << line;
+    EXPECT_NE(line.find("kept as"), std::string::npos) << line;
+    const size_t from = line.find("kept as \"") + 9;
+    const fs::path kept = line.substr(from, line.find('"', from) - from);
+    EXPECT_TRUE(kept.string().ends_with("-wal")) << line;
+    EXPECT_EQ(readBytes(kept), "the last unlock, maybe") << line;
+}
+
+// A pipe beside the store is named once, in words that read.
+TEST(SqliteSettings, PipeForAJournalIsNamedPlainly) {
+    TempDir dir("settings");
+    const fs::path file = dir.path() / "settings.db";
+    ASSERT_EQ(mkfifo((file.string() + "-wal").c_str(), 0600), 0);
+    Logger log;
+    SqliteSettings::open(dir.path(), log);
+    ASSERT_EQ(errorLines(log), 1u);
+    const std::string& line = log.lines().at(0).text;
+    EXPECT_NE(line.find("\"" + file.string() + "\" has \"settings.db-wal\" beside it, which is a pipe"),
+              std::string::npos)
+        << line;
+}
+
+// Values far beyond what the game writes are neither kept nor read back.
+TEST(SqliteSettings, HugeValuesAreLeftOut) {
+    TempDir dir("settings");
+    {
+        Logger log;
+        auto store = SqliteSettings::open(dir.path(), log);
+        store->setString("big", std::string(100'000, 'x'));
+        store->setString(std::string(1000, 'k'), "v");
+        store->setString("ObjectToFind", "lock");
+        EXPECT_EQ(store->getString("big"), "");
+        EXPECT_EQ(errorLines(log), 2u);
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open((dir.path() / "settings.db").c_str(), &db);
+    const std::string sql = "INSERT INTO settings VALUES ('big', 'text', NULL, '" + std::string(100'000, 'y') + "')";
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    Logger log;
+    auto store = SqliteSettings::open(dir.path(), log);
+    EXPECT_EQ(store->getString("big"), "");
+    EXPECT_EQ(store->getString("ObjectToFind"), "lock");
+    EXPECT_EQ(errorLines(log), 1u);
+    EXPECT_TRUE(log.contains("left in the file"));
 }
 
 TEST(SqliteSettings, SecondDamageInTheSameSecondKeepsBothCopies) {
@@ -502,6 +679,31 @@ TEST(SqliteSettings, SecondCopyOfTheGameWorksOn) {
     auto again = SqliteSettings::open(dir.path(), log);
     EXPECT_EQ(again->all().size(), 40u);
     EXPECT_EQ(errorLines(log), 0u);
+}
+
+// Changes that never got past another copy's lock are said at the close of the game, and
+// with --log-times that line carries the time the game ended at, not a time of nothing.
+TEST(SqliteSettings, TheClosingLineOfAGameKeepsItsTime) {
+    const fs::path app = fs::path(SWEETLAB_BUILD_DIR) / "sweetlab";
+    if (!fs::exists(app)) GTEST_SKIP() << "no " << app;
+    TempDir dir("settings");
+    {
+        Logger log;
+        SqliteSettings::open(dir.path(), log)->setInt("RateUs", 1);
+    }
+    sqlite3* other = rawOpen(dir.path() / "settings.db");
+    exec(other, "BEGIN IMMEDIATE");
+    const fs::path out = dir.path() / "run.log";
+    // The splash writes its settings at once; they wait for the lock until the end.
+    const std::string command = "SDL_AUDIODRIVER=dummy '" + app.string() + "' --headless --seconds 0.5 --log-times" +
+                                " --data-dir '" + dir.path().string() + "' 2> '" + out.string() + "'";
+    std::system(command.c_str());
+    exec(other, "COMMIT");
+    sqlite3_close(other);
+    const std::string text = readBytes(out);
+    ASSERT_NE(text.find("could not be saved before closing"), std::string::npos) << text;
+    const size_t lineStart = text.rfind('\n', text.find("could not be saved")) + 1;
+    EXPECT_EQ(text.substr(lineStart, 4), "[0.5") << text.substr(lineStart, 80);
 }
 
 // A tampered value beyond the integer range reads as the nearest integer, not wrapped.

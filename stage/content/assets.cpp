@@ -150,10 +150,35 @@ std::string quoted(const fs::path& file) {
 uint32_t le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
 
+// The most numbers any one path or point list of the text holds.
+size_t busiestPath(std::string_view text) {
+    size_t most = 0;
+    for (std::string_view key : {" d=", "\nd=", "\td=", "points="}) {
+        for (size_t at = text.find(key); at != std::string_view::npos; at = text.find(key, at + 1)) {
+            const size_t open = at + key.size();
+            if (open >= text.size() || (text[open] != '"' && text[open] != '\'')) continue;
+            const size_t close = text.find(text[open], open + 1);
+            const std::string_view value = text.substr(open + 1, close == std::string_view::npos ? close : close - open - 1);
+            size_t numbers = 0;
+            bool inNumber = false;
+            for (char c : value) {
+                const bool digit = c >= '0' && c <= '9';
+                numbers += digit && !inNumber;
+                inNumber = digit || (inNumber && c == '.');
+            }
+            most = std::max(most, numbers);
+        }
+    }
+    return most;
+}
+
 }  // namespace
 
 std::string AssetCatalog::svgProblem(std::string_view svgText) {
+    if (svgText.size() > kMaxSvgBytes) return "is more than " + std::to_string(kMaxSvgBytes) + " bytes";
     if (!rootTag(svgText)) return "is not an SVG file (no <svg> element first)";
+    if (const size_t n = busiestPath(svgText); n > kMaxPathNumbers)
+        return "has a path of " + std::to_string(n) + " numbers; at most " + std::to_string(kMaxPathNumbers);
     auto size = svgSize(svgText);
     if (!size) return "has no size: no width and height in px and no viewBox";
     if (size->x > kMaxSvgSide || size->y > kMaxSvgSide) {
@@ -247,10 +272,16 @@ void AssetCatalog::scan(const std::filesystem::path& artRoot, const std::filesys
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             const fs::path& file = it->path();
             if (!it->is_regular_file(ec) || lower(file.extension().string()) != ".svg") continue;
-            std::ifstream in(file, std::ios::binary);
-            std::string text{std::istreambuf_iterator<char>(in), {}};
             fs::path name = file.lexically_relative(artRoot);
             name.replace_extension();
+            // A file far too big is not read at all.
+            std::string text;
+            if (const uintmax_t bytes = fs::file_size(file, ec); !ec && bytes <= kMaxSvgBytes) {
+                std::ifstream in(file, std::ios::binary);
+                text.assign(std::istreambuf_iterator<char>(in), {});
+            } else {
+                text.assign(kMaxSvgBytes + 1, ' ');  // said too big below
+            }
             if (std::string why = svgProblem(text); !why.empty()) {
                 problems_.push_back("assets: " + quoted(file) + ": " + why);
                 brokenSprites_[name.generic_string()] = quoted(file) + " " + why;

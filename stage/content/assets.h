@@ -42,6 +42,11 @@ public:
 
     // The largest side an SVG may declare, in SVG units (a hundred times the screen's height).
     static constexpr float kMaxSvgSide = 100'000;
+    // An SVG's bytes, and the numbers of one path (or polygon), at most: our largest
+    // picture is 20 KB and its busiest path has a few hundred; the rasteriser's time and
+    // memory grow with both.
+    static constexpr size_t kMaxSvgBytes = 1 << 20;
+    static constexpr size_t kMaxPathNumbers = 20'000;
 
     // Width and height of an SVG from its width/height attributes or its viewBox, in
     // SVG units; nullopt if the text has neither.

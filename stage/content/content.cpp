@@ -460,12 +460,19 @@ void readTouch(const Reader& r, const YAML::Node& n, TouchArea& out) {
 void readParticles(const Reader& r, const YAML::Node& n, ParticleEmitter& out) {
     for (const Entry& e : r.entries(n, "particles", kParticleKeys)) {
         const YAML::Node& v = e.value;
-        if (e.key == "rate") out.rate = r.number(v);
-        else if (e.key == "bursts") {
+        if (e.key == "rate") {
+            out.rate = r.number(v);
+            if (!(out.rate >= 0 && out.rate <= kMaxParticleRate))
+                r.fail(v, "expected particles a second from 0 to " + std::to_string(int(kMaxParticleRate)));
+        } else if (e.key == "bursts") {
             out.bursts.clear();
-            for (const auto& b : r.list(v, "a list of [time, count]")) {
+            const auto list = r.list(v, "a list of [time, count]");
+            if (list.size() > kMaxBursts) r.fail(v, "more than " + std::to_string(kMaxBursts) + " bursts");
+            for (const auto& b : list) {
                 if (!b.IsSequence() || b.size() != 2) r.fail(b, "expected [time, count]");
                 out.bursts.push_back({r.number(b[0]), r.whole(b[1])});
+                if (out.bursts.back().count < 0 || out.bursts.back().count > kMaxParticles)
+                    r.fail(b[1], "expected a burst of 0 to " + std::to_string(kMaxParticles) + " particles");
             }
         } else if (e.key == "duration") out.duration = r.number(v);
         else if (e.key == "looping") out.looping = r.flag(v);
@@ -488,7 +495,8 @@ void readParticles(const Reader& r, const YAML::Node& n, ParticleEmitter& out) {
         else if (e.key == "order") out.order = r.whole(v);
         else if (e.key == "maxParticles") {
             out.maxParticles = r.whole(v);
-            if (out.maxParticles < 0) r.fail(v, "expected a whole number of 0 or more");
+            if (out.maxParticles < 0 || out.maxParticles > kMaxParticles)
+                r.fail(v, "expected a whole number from 0 to " + std::to_string(kMaxParticles));
         } else if (e.key == "playOnWake") out.playOnWake = r.flag(v);
         else if (e.key == "seed") out.seed = r.seed(v);
     }
@@ -894,6 +902,53 @@ void checkScripts(const std::vector<ObjectDef>& list, const std::set<std::string
     }
 }
 
+// Every object name and tween group of a tree of objects.
+void collectNames(const std::vector<ObjectDef>& list, std::set<std::string, std::less<>>& names,
+                  std::set<std::string, std::less<>>* groups) {
+    for (const ObjectDef& o : list) {
+        names.insert(o.name);
+        if (groups)
+            for (const PresetTween& t : o.tweens)
+                if (!t.group.empty()) groups->insert(t.group);
+        collectNames(o.children, names, groups);
+    }
+}
+
+// The names a script's code finds objects and tween groups by: a scene that gives the
+// script must have them, or its error shows only when that code runs. Names kept from
+// another scene are looked for in the whole build list, once every scene is read.
+void checkLookups(const std::vector<ObjectDef>& list, const std::set<std::string, std::less<>>& names,
+                  const std::set<std::string, std::less<>>& groups, const ScriptRegistry& registry) {
+    for (const ObjectDef& o : list) {
+        for (const ScriptDef& s : o.scripts) {
+            const ScriptClassInfo* info = registry.find(s.className);
+            if (!info) continue;
+            for (const std::string& name : info->looksUp)
+                if (!names.count(name))
+                    throw ContentError(s.at, "script " + inQuotes(s.className) + " finds object " + inQuotes(name) +
+                                                 " by name, and the scene has none");
+            for (const std::string& group : info->playsGroups)
+                if (!groups.count(group))
+                    throw ContentError(s.at, "script " + inQuotes(s.className) + " plays tween group " +
+                                                 inQuotes(group) + ", and no tween of the scene is in it");
+        }
+        checkLookups(o.children, names, groups, registry);
+    }
+}
+
+void checkKeptLookups(const std::vector<ObjectDef>& list, const std::set<std::string, std::less<>>& anywhere,
+                      const ScriptRegistry& registry) {
+    for (const ObjectDef& o : list) {
+        for (const ScriptDef& s : o.scripts)
+            if (const ScriptClassInfo* info = registry.find(s.className))
+                for (const std::string& name : info->looksUpKept)
+                    if (!anywhere.count(name))
+                        throw ContentError(s.at, "script " + inQuotes(s.className) + " finds object " + inQuotes(name) +
+                                                     " by name, and no scene of the build list has one");
+        checkKeptLookups(o.children, anywhere, registry);
+    }
+}
+
 // Button targets and on-done targets are object paths too.
 void checkTargets(const std::vector<ObjectDef>& list, const std::set<std::string>& paths) {
     for (const ObjectDef& o : list) {
@@ -983,6 +1038,9 @@ SceneDef parseWith(const std::string& text, const std::string& fileName, const S
     checkTargets(scene.objects, paths);
     checkMasks(scene.objects);
     checkScripts(scene.objects, paths, registry);
+    std::set<std::string, std::less<>> names, groups;
+    collectNames(scene.objects, names, &groups);
+    checkLookups(scene.objects, names, groups, registry);
     return scene;
 }
 
@@ -1080,6 +1138,9 @@ void ContentLibrary::load(const std::filesystem::path& root, const ScriptRegistr
         next.scenes_[name] = next.parseScene(file, registry, assets);
     }
     next.root_ = root;
+    std::set<std::string, std::less<>> anywhere;
+    for (const auto& [name, scene] : next.scenes_) collectNames(scene.objects, anywhere, nullptr);
+    for (const auto& [name, scene] : next.scenes_) checkKeptLookups(scene.objects, anywhere, registry);
     *this = std::move(next);
 }
 

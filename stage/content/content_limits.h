@@ -19,6 +19,9 @@ inline constexpr int kMaxYamlDepth = 64;           // nested lists and maps in o
 inline constexpr size_t kMaxYamlNodes = 100'000;   // nodes of one file with every alias spelt out
 inline constexpr size_t kMaxYamlText = 1 << 20;    // bytes its aliases add to its scalars, spelt out
 inline constexpr size_t kMaxSceneObjects = 2'000;  // objects of one scene, placed pieces included
+inline constexpr int kMaxParticles = 2'000;         // live particles of one emitter (kept in memory up front)
+inline constexpr double kMaxParticleRate = 2'000;  // particles a second
+inline constexpr size_t kMaxBursts = 64;           // bursts of one emitter, each at most kMaxParticles
 inline constexpr size_t kQuoteHead = 40;           // bytes of a quoted token shown in a message
 
 // Throws a ContentError when the tree under `root` refers to itself, nests deeper than

@@ -111,6 +111,11 @@ const ScriptClassInfo* ScriptRegistry::find(std::string_view name) const {
     return it == classes_.end() ? nullptr : &it->second;
 }
 
+ScriptClassInfo* ScriptRegistry::find(std::string_view name) {
+    auto it = classes_.find(name);
+    return it == classes_.end() ? nullptr : &it->second;
+}
+
 std::vector<std::string> ScriptRegistry::names() const {
     std::vector<std::string> out;
     out.reserve(classes_.size());

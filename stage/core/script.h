@@ -194,6 +194,10 @@ struct ScriptClassInfo {
     std::map<std::string, bool, std::less<>> takesArgument;
     std::map<std::string, FieldSetter, std::less<>> fields;
     std::vector<std::pair<std::string, FieldJson>> fieldJson;  // in declaration order
+    // What the class's code finds by name, checked when a scene that gives the class is
+    // loaded: objects of that scene, objects that may also come kept from another scene
+    // of the build list, and tween groups of the scene it plays.
+    std::vector<std::string> looksUp, looksUpKept, playsGroups;
 };
 
 template <class T>
@@ -245,6 +249,7 @@ public:
         return info;
     }
     const ScriptClassInfo* find(std::string_view name) const;
+    ScriptClassInfo* find(std::string_view name);
     std::vector<std::string> names() const;
 
 private:

@@ -723,9 +723,15 @@ void Stage::dispatchInput() {
         buttonDown_ = {};
         Object* o = object(b);
         if (!o || !o->button || !activeInHierarchy(b) || !tapLanded(*o, screenToWorld(input_.pointer))) return;
-        if (o->button->on) pressButton(b);
+        if (o->button->on) fireTap(b);
         else if (arrivingDown_) keepEarlyTap(b);
     }
+}
+
+void Stage::fireTap(ObjectId b) {
+    ++buttonsFired_;
+    lastButtonFired_ = pathOf(b);
+    pressButton(b);
 }
 
 void Stage::pressButton(ObjectId b) {

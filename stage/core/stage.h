@@ -136,6 +136,9 @@ public:
     const std::vector<ObjectId>& keptRootList() const { return keptRoots_; }
     std::string pathOf(ObjectId id) const;
     bool activeInHierarchy(ObjectId id) const;
+    // Taps that reached a button's operation, and the path of the last button (for the monkey).
+    uint64_t buttonsFired() const { return buttonsFired_; }
+    const std::string& lastButtonFired() const { return lastButtonFired_; }
     ObjectId createObject(std::string name, ObjectId parent = {});  // code-made, active
     ObjectId instantiate(const ObjectDef& def, ObjectId parent = {});
     ObjectId spawn(ObjectId templ, Vec3 worldPos);
@@ -170,6 +173,7 @@ public:
     void sendByName(ObjectId id, std::string_view operation, const std::string* argument = nullptr);
     void callLater(ScriptId owner, std::string operation, double seconds);
     void pressButton(ObjectId id);  // its tap button's operation runs, as a tap on it gives it
+    void fireTap(ObjectId id);      // a child's tap: pressButton, counted for the monkey's report
     const ScriptRegistry& registry() const { return *config_.registry; }
 
     // ---- errors ----
@@ -309,6 +313,8 @@ private:
     bool arrivingDown_ = false;       // the button under it was still on its way in
     struct EarlyTap { ObjectId button; double at; };
     std::vector<EarlyTap> earlyTaps_;  // taps kept for buttons still arriving
+    uint64_t buttonsFired_ = 0;
+    std::string lastButtonFired_;
     std::unique_ptr<ScrollFinger> scrollFinger_;
     Rng random_;
     double time_ = 0;

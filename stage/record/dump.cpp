@@ -42,6 +42,16 @@ private:
     bool first_ = true;
 };
 
+// A stored text as a dump shows it: a long one by its head, so that a store filled by
+// something else cannot make a dump of gigabytes.
+constexpr size_t kDumpedTextBytes = 1024;
+std::string dumpedText(const std::string& text) {
+    if (text.size() <= kDumpedTextBytes) return text;
+    size_t cut = kDumpedTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;  // whole UTF-8 characters
+    return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 std::string scriptsJson(const Stage& stage, const Object& o) {
     std::string out = "[";
     for (size_t i = 0; i < o.scripts.size(); ++i) {
@@ -214,7 +224,7 @@ std::string DumpState(const Stage& stage) {
             JsonObject s(settings);
             for (const auto& [key, value] : stage.settings().all()) {
                 if (const int* n = std::get_if<int>(&value)) s.add(key, std::to_string(*n));
-                else s.add(key, JsonQuote(std::get<std::string>(value)));
+                else s.add(key, JsonQuote(dumpedText(std::get<std::string>(value))));
             }
         }
         j.add("settings", settings);

@@ -5,8 +5,9 @@
 namespace stage::sdl {
 
 std::filesystem::path PrefPath() {
+    // No home to put it in is no folder at all: never the current folder instead.
     char* raw = SDL_GetPrefPath("SweetLab", "sweetlab");
-    if (!raw) return std::filesystem::current_path();
+    if (!raw) return {};
     std::filesystem::path path(raw);
     SDL_free(raw);
     return path;

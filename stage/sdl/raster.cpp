@@ -31,6 +31,11 @@ std::optional<std::string> readFile(const std::filesystem::path& file) {
 }
 
 SDL_Surface* rasteriseSvg(const std::filesystem::path& file, int width, int height, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::file_size(file, ec) > AssetCatalog::kMaxSvgBytes && !ec) {
+        if (error) *error = file.string() + " is more than " + std::to_string(AssetCatalog::kMaxSvgBytes) + " bytes";
+        return nullptr;
+    }
     auto bytes = readFile(file);
     if (!bytes) {
         if (error) *error = "cannot read " + file.string();

@@ -5,6 +5,9 @@
 #include <malloc.h>
 #endif
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -51,6 +54,45 @@ bool everyPixelOpaque(const SDL_Surface* s) {
         }
     }
     return true;
+}
+
+// A cached picture, when the file under its name is one: a plain file (no link, pipe or
+// device, which could point anywhere or block the start), a PNG that says it is `w` x `h`
+// before a byte is decoded, and of a size such a picture can have. Anything else is a miss.
+SDL_Surface* readCachedPng(const std::filesystem::path& file, int w, int h) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) return nullptr;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    std::string bytes;
+    // Deflate at its worst adds a little to the raw pixels; far more is no picture of ours.
+    const off_t most = off_t(w) * h * 4 + h + 64 * 1024;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 24 && st.st_size <= most) {
+        bytes.resize(size_t(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        bytes.resize(got);
+    }
+    ::close(fd);
+    auto be32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+               uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
+    if (bytes.size() != size_t(st.st_size) || bytes.size() < 24 || std::memcmp(bytes.data(), kSignature, 16) != 0 || be32(16) != uint32_t(w) ||
+        be32(20) != uint32_t(h))
+        return nullptr;
+    SDL_Surface* s = asRgba(IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, "PNG"));
+    if (s && (s->w != w || s->h != h)) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
 }
 
 }  // namespace
@@ -279,9 +321,7 @@ TextureCache::Fetched TextureCache::fetch(const Entry& e, int side) const {
         char name[64];
         std::snprintf(name, sizeof name, "%016llx_%dx%d.png", (unsigned long long)e.hash, f.w, f.h);
         f.cached = cacheDir_ / name;
-        std::error_code ec;
-        if (std::filesystem::exists(f.cached, ec) &&
-            (f.surface = asRgba(IMG_Load(f.cached.string().c_str())))) {
+        if ((f.surface = readCachedPng(f.cached, f.w, f.h))) {
             f.fromDisk = true;
             return f;
         }

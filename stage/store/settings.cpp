@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <set>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "stage/core/services.h"
 
@@ -61,6 +65,13 @@ constexpr const char* kSetText =
     "INSERT OR REPLACE INTO settings (key, type, int_value, text_value) VALUES (?1, 'text', NULL, ?2)";
 constexpr const char* kClear = "DELETE FROM settings";
 constexpr const char* kAll = "SELECT key, type, int_value, text_value FROM settings ORDER BY key";
+// What the store keeps: the game's keys and values are short, so anything far beyond
+// them was put there by something else and is left in the file, unread.
+constexpr size_t kMaxKeyBytes = 256, kMaxTextBytes = 64 * 1024, kMaxRows = 10'000;
+const std::string kKept = "SELECT key, type, int_value, text_value FROM settings WHERE length(CAST(key AS BLOB)) <= " +
+                          std::to_string(kMaxKeyBytes) + " AND (text_value IS NULL OR length(CAST(text_value AS BLOB)) <= " +
+                          std::to_string(kMaxTextBytes) + ") ORDER BY key LIMIT " + std::to_string(kMaxRows);
+constexpr const char* kCount = "SELECT count(*) FROM settings";
 
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
@@ -157,12 +168,15 @@ OpenFault faultOf(int rc) {
 }
 
 // What stands at `file`, when it is something SQLite must not be handed: opening a
-// pipe blocks for ever, and a folder is no database at all.
+// pipe blocks for ever, a folder is no database at all, and a link leads to a file that
+// is not ours (or makes one wherever it points).
 std::optional<std::string> notAFile(const fs::path& file) {
     std::error_code ec;
-    const fs::file_status st = fs::status(file, ec);
+    const fs::file_status st = fs::symlink_status(file, ec);
     if (ec || !fs::exists(st) || fs::is_regular_file(st)) return std::nullopt;
     switch (st.type()) {
+        case fs::file_type::symlink:
+            return "a link";
         case fs::file_type::directory:
             return "a folder";
         case fs::file_type::fifo:
@@ -177,18 +191,25 @@ std::optional<std::string> notAFile(const fs::path& file) {
     }
 }
 
+// The whole fault, as it follows the file's name in the log line.
 std::optional<std::string> notAFileWithSides(const fs::path& file) {
     for (const char* side : {"", "-wal", "-shm", "-journal"}) {
         auto what = notAFile(withSuffix(file, side));
-        if (what) return *side ? "\"" + withSuffix(file, side).filename().string() + "\" is " + *what : *what;
+        if (!what) continue;
+        if (!*side) return "is " + *what + ", not a settings file";
+        return "has \"" + withSuffix(file, side).filename().string() + "\" beside it, which is " + *what +
+               ", not its journal";
     }
     return std::nullopt;
 }
 
+// SQLite must not follow a link either, should one appear after the look above.
+constexpr int kNoFollow = SQLITE_OPEN_NOFOLLOW;
+
 // A read-only connection; where not even the shared-memory file can be made (a
 // read-only folder), the file is read as it stands.
 int openForReading(const fs::path& file, sqlite3** db) {
-    int rc = sqlite3_open_v2(file.c_str(), db, SQLITE_OPEN_READONLY, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), db, SQLITE_OPEN_READONLY | kNoFollow, nullptr);
     if (rc == SQLITE_OK) {
         // Opening is lazy: the first read shows whether it can be read.
         rc = sqlite3_exec(*db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -209,7 +230,7 @@ int openForReading(const fs::path& file, sqlite3** db) {
         }
     }
     uri += "?immutable=1";
-    return sqlite3_open_v2(uri.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    return sqlite3_open_v2(uri.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | kNoFollow, nullptr);
 }
 
 // A start killed in the middle of a transaction leaves a hot journal. Only a writing
@@ -220,11 +241,18 @@ void rollBackHotJournal(const fs::path& file) {
     const fs::path journal = withSuffix(file, "-journal");
     if (!fs::is_regular_file(journal, ec) || fs::file_size(journal, ec) == 0) return;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | kNoFollow, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, kOpenWaitMs);
         sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
     sqlite3_close_v2(db);
+}
+
+// Why one of the statements the store runs cannot be prepared on `db`, if one cannot.
+std::optional<std::string> unusable(sqlite3* db) {
+    for (const char* sql : {kGet, kSetInt, kSetText, kClear, kAll})
+        if (!Statement(db, sql)) return oneLine(sqlite3_errmsg(db));
+    return std::nullopt;
 }
 
 // Looks at an existing file through a read-only connection, so that nothing beside it
@@ -253,12 +281,11 @@ Opened inspect(const fs::path& file) {
     check = {};
     if (first != "ok") return finish(SQLITE_CORRUPT, "integrity check: " + oneLine(first));
 
-    // A table of our name with other columns is a database that is not ours.
-    Statement ours(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'settings'");
-    if (ours && sqlite3_step(ours.stmt) == SQLITE_ROW) {
-        Statement probe(db, kAll);
-        if (!probe) return finish(SQLITE_CORRUPT, sqlite3_errmsg(db));
-    }
+    // Anything of our name that our statements cannot use (other columns, a view, a
+    // computed column) is a database that is not ours.
+    Statement ours(db, "SELECT 1 FROM sqlite_master WHERE name = 'settings'");
+    if (ours && sqlite3_step(ours.stmt) == SQLITE_ROW)
+        if (auto why = unusable(db)) return finish(SQLITE_CORRUPT, "not ours: " + *why);
     return finish(SQLITE_OK, {});
 }
 
@@ -272,7 +299,7 @@ Opened tryOpen(const fs::path& file) {
     }
     Opened out;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kNoFollow, nullptr);
     auto fail = [&](OpenFault fault, std::string reason) {
         sqlite3_close_v2(db);
         out.fault = fault;
@@ -300,16 +327,19 @@ Opened tryOpen(const fs::path& file) {
         sqlite3_free(err);
         return failWith(why);
     }
+    if (auto why = unusable(db)) return fail(OpenFault::Damaged, "not ours: " + *why);
     out.db = db;
     return out;
 }
 
 // Every row of the file, for a store that reads once and then keeps what it holds.
 // A tampered integer beyond the int range is clamped, never wrapped.
-std::map<std::string, SettingsStore::Entry, std::less<>> readAll(sqlite3* db) {
+std::map<std::string, SettingsStore::Entry, std::less<>> readAll(sqlite3* db, size_t& leftOut) {
     std::map<std::string, SettingsStore::Entry, std::less<>> out;
-    Statement s(db, kAll);
+    leftOut = 0;
+    Statement s(db, kKept.c_str()), count(db, kCount);
     if (!s) return out;
+    if (count && sqlite3_step(count.stmt) == SQLITE_ROW) leftOut = size_t(sqlite3_column_int64(count.stmt, 0));
     while (sqlite3_step(s.stmt) == SQLITE_ROW) {
         if (columnText(s.stmt, 1) == "int") {
             const int64_t v = sqlite3_column_int64(s.stmt, 2);
@@ -318,6 +348,7 @@ std::map<std::string, SettingsStore::Entry, std::less<>> readAll(sqlite3* db) {
             out[columnText(s.stmt, 0)] = columnText(s.stmt, 3);
         }
     }
+    leftOut = leftOut > out.size() ? leftOut - out.size() : 0;
     return out;
 }
 
@@ -328,10 +359,12 @@ bool setAside(const fs::path& file, fs::path& aside, std::string& reason) {
     aside = withSuffix(file, ".damaged-" + stamp);
     for (int n = 2; fs::exists(aside, ec) || fs::exists(withSuffix(aside, "-wal"), ec); ++n)
         aside = withSuffix(file, ".damaged-" + stamp + "-" + std::to_string(n));
-    fs::rename(file, aside, ec);
-    if (ec) {
-        reason = ec.message();
-        return false;
+    if (fs::exists(fs::symlink_status(file, ec))) {
+        fs::rename(file, aside, ec);
+        if (ec) {
+            reason = ec.message();
+            return false;
+        }
     }
     for (const char* side : {"-wal", "-shm", "-journal"}) {
         fs::path from = withSuffix(file, side);
@@ -363,7 +396,12 @@ struct SqliteSettings::Impl {
 
     Impl(sqlite3* handle, Mode m, Logger& logger) : db(handle), mode(m), log(&logger) {
         if (!db) return;
-        values = readAll(db);
+        size_t leftOut = 0;
+        values = readAll(db, leftOut);
+        if (leftOut)
+            log->error("settings: " + std::to_string(leftOut) + " values in the store are too long or too many (keys of " +
+                       std::to_string(kMaxKeyBytes) + " bytes, texts of " + std::to_string(kMaxTextBytes) +
+                       " bytes, " + std::to_string(kMaxRows) + " values at most); they are left in the file, unread");
         if (mode != Mode::Disk) {
             sqlite3_close_v2(db);
             db = nullptr;
@@ -388,6 +426,14 @@ struct SqliteSettings::Impl {
     }
 
     void change(const std::string& key, Entry value) {
+        const std::string* text = std::get_if<std::string>(&value);
+        if (key.size() > kMaxKeyBytes || (text && text->size() > kMaxTextBytes) ||
+            (values.size() >= kMaxRows && !values.count(key))) {
+            if (reported.insert("too long " + key.substr(0, 40)).second)
+                log->error("settings: \"" + key.substr(0, 40) + (key.size() > 40 ? "..." : "") +
+                           "\" not kept: too long or too many for the store");
+            return;
+        }
         values[key] = value;
         if (mode != Mode::Disk) return;
         pending[key] = std::move(value);
@@ -438,6 +484,7 @@ struct SqliteSettings::Impl {
         clearPending = false;
     }
     static bool step(sqlite3_stmt* stmt) {
+        if (!stmt) return false;  // never prepared: the store was checked, but be safe
         const bool done = sqlite3_step(stmt) == SQLITE_DONE;
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
@@ -462,10 +509,16 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const std::filesystem::path
                   "); settings are kept in memory for this run");
         return make(nullptr, Mode::Memory);
     };
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    // SQLite is handed the folder's real path, so that it can refuse a link in the last step.
+    fs::path real = fs::weakly_canonical(dataDir, ec);
+    real = ec ? file : real / "settings.db";
+
     // A healthy file that cannot be written is still read: the player keeps what was saved.
     auto readOnly = [&](const std::string& reason) {
         sqlite3* db = nullptr;
-        if (openForReading(file, &db) != SQLITE_OK) {
+        if (openForReading(real, &db) != SQLITE_OK) {
             sqlite3_close_v2(db);
             return inMemory(reason);
         }
@@ -474,27 +527,36 @@ std::unique_ptr<SqliteSettings> SqliteSettings::open(const std::filesystem::path
         return make(db, Mode::ReadOnly);
     };
 
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-
     std::string fault;
+    const bool existed = fs::exists(fs::symlink_status(file, ec));
     if (auto what = notAFileWithSides(file)) {
-        fault = "is " + *what + ", not a settings file";
+        fault = *what;
+    } else if (existed && ::access(file.c_str(), R_OK) != 0) {
+        // Another user's file, say: not damaged, only not ours to read. It stays as it is.
+        return inMemory("it cannot be read: " + std::string(std::strerror(errno)) + "; it is left as it is");
+    } else if (!existed && fs::is_regular_file(withSuffix(file, "-wal"), ec) &&
+               fs::file_size(withSuffix(file, "-wal"), ec) > 0) {
+        // SQLite would delete a journal whose database is gone, and what it holds with it.
+        fault = "is missing, but its journal \"" + withSuffix(file, "-wal").filename().string() + "\" is there";
     } else {
-        Opened first = tryOpen(file);
+        Opened first = tryOpen(real);
         if (first.db) return make(first.db, Mode::Disk);
         if (first.fault == OpenFault::ReadOnly) return readOnly(first.reason);
         if (first.fault != OpenFault::Damaged) return inMemory(first.reason);
+        // Nothing was there to be damaged: the folder takes no new file.
+        if (!existed) return inMemory("it cannot be made: " + first.reason);
         fault = "is damaged (" + first.reason + ")";
     }
 
     fs::path aside;
     std::string why;
-    if (!setAside(file, aside, why)) return inMemory(fault.substr(3) + " and cannot be set aside: " + why);
+    if (!setAside(file, aside, why)) return inMemory("it " + fault + " and cannot be set aside: " + why);
+    // With no database, what was kept is its journal.
+    if (!existed) aside = withSuffix(aside, "-wal");
     log.error("settings: \"" + file.string() + "\" " + fault + "; kept as \"" + aside.string() +
               "\", starting with defaults");
 
-    Opened fresh = tryOpen(file);
+    Opened fresh = tryOpen(real);
     if (fresh.db) return make(fresh.db, Mode::Disk);
     return inMemory(fresh.reason);
 }

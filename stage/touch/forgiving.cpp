@@ -66,7 +66,7 @@ void Stage::giveEarlyTaps() {
             continue;
         }
         earlyTaps_.erase(earlyTaps_.begin() + i);
-        pressButton(t.button);
+        fireTap(t.button);
         i = 0;  // the tap may have changed other buttons
     }
 }
