@@ -13,6 +13,9 @@ namespace game {
 
 // The store page of an application: the store's web address, the details path and its id.
 std::string StorePageAddress(std::string_view appIdentifier);
+// The game's own store page: the copy the last AdsIds made, or, in a run that has not met
+// one yet (it began in a stage scene), the page for this application.
+std::string OwnStorePage(const stage::Ops& ops);
 
 class AdsIds : public stage::Script {
 public:

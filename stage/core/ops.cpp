@@ -383,13 +383,15 @@ void Ops::ShowPointer() { stage_->services().ShowPointer(); }
 
 // ---- system ----
 
-void Ops::OpenUrl(std::string_view address) {
+void Ops::OpenUrl(std::string_view address) { OpenUrl(address, nullptr); }
+
+void Ops::OpenUrl(std::string_view address, std::function<void(Stage&)> onOpened) {
     // Only web addresses leave the game: a child's tap must not start anything else.
     if (!startsWith(address, "http://") && !startsWith(address, "https://")) {
         stage_->log().error("stage: OpenUrl refused \"" + std::string(address) + "\": not an http or https address");
         return;
     }
-    stage_->gate().ask(*stage_, std::string(address));
+    stage_->gate().ask(*stage_, std::string(address), std::move(onOpened));
 }
 
 std::string Ops::AppIdentifier() const { return stage_->services().AppIdentifier(); }
