@@ -37,7 +37,8 @@ public:
     static inline std::string moreGames;
     static inline std::string storeWeb;  // the store's web address in use
 
-    static constexpr std::string_view kDefaultStoreWebAddress = "https://play.google.com";
+    // The build's setting (SWEETLAB_STORE_WEB_ADDRESS); content may name another store.
+    static constexpr std::string_view kDefaultStoreWebAddress = SWEETLAB_STORE_WEB_ADDRESS;
 
     void Awake() override;
 

@@ -55,7 +55,7 @@ const GateWords& WordsFor(std::string_view language) {
 // Keys of 1.2 world units (86 px at 720p) in two rows of five, far enough apart that a
 // grown-up's finger finds the one it means.
 constexpr float kKeyScale = 0.8f, kKeyArt = 1.5f, kKeyStep = 1.45f;
-constexpr float kKeyRows[] = {-0.2f, -1.65f};
+constexpr float kKeyRows[] = {-0.1f, -1.5f};
 constexpr Vec2 kPanelScale{1.15f, 1.15f}, kPanelArt{8, 6};
 // The close button is 1.1 units drawn (79 px at 720p) and takes taps over 1.32 units.
 constexpr float kCloseScale = 1.1f, kCloseTouch = 1.2f;
@@ -112,7 +112,7 @@ void ParentalGate::build(Stage& stage, std::string_view language) {
     overlay::MakeLabel(stage, root_, "gateTitle", words.title, {0, 2.6f, 0}, 0.45f, 2);
     overlay::MakeLabel(stage, root_, "gatePrompt", words.prompt, {0, 1.8f, 0}, 0.4f, 2);
     overlay::MakeLabel(stage, root_, "gateQuestion", question_, {0, 1.05f, 0}, 0.6f, 2);
-    typedLabel_ = overlay::MakeLabel(stage, root_, "gateTyped", "", {0, -2.75f, 0}, 0.45f, 2);
+    typedLabel_ = overlay::MakeLabel(stage, root_, "gateTyped", "", {0, -2.5f, 0}, 0.45f, 2);
 
     std::array<int, 10> place{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     for (size_t i = place.size() - 1; i > 0; --i) std::swap(place[i], place[rng_.next() % (i + 1)]);
