@@ -234,9 +234,8 @@ void Ops::PauseSound(Target o) {
 
 bool Ops::IsSoundPlaying(Target o) const {
     OBJECT_OR("IsSoundPlaying", false);
-    // A scheduled sound counts: it has been asked to play.
-    return obj->sound && (obj->sound->state == SoundSource::State::Playing ||
-                          obj->sound->state == SoundSource::State::Scheduled);
+    // A sound asked to play after a delay is not playing until the delay has passed.
+    return obj->sound && obj->sound->state == SoundSource::State::Playing;
 }
 
 void Ops::SetSoundVolume(Target o, float volume) {
