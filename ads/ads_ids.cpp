@@ -11,6 +11,10 @@ std::string StorePageAddress(std::string_view appIdentifier) {
     return web + "/store/apps/details?id=" + std::string(appIdentifier);
 }
 
+std::string OwnStorePage(const stage::Ops& ops) {
+    return AdsIds::appId.empty() ? StorePageAddress(ops.AppIdentifier()) : AdsIds::appId;
+}
+
 void AdsIds::Awake() {
     if (!storeWebAddress.empty()) storeWeb = storeWebAddress;
     PrivacyPolicy = myprivacypolicy;

@@ -13,6 +13,9 @@ namespace game {
 
 // The store page of an application: the store's web address, the details path and its id.
 std::string StorePageAddress(std::string_view appIdentifier);
+// The game's own store page: the copy the last AdsIds made, or, in a run that has not met
+// one yet (it began in a stage scene), the page for this application.
+std::string OwnStorePage(const stage::Ops& ops);
 
 class AdsIds : public stage::Script {
 public:
@@ -34,7 +37,8 @@ public:
     static inline std::string moreGames;
     static inline std::string storeWeb;  // the store's web address in use
 
-    static constexpr std::string_view kDefaultStoreWebAddress = "https://play.google.com";
+    // The build's setting (SWEETLAB_STORE_WEB_ADDRESS); content may name another store.
+    static constexpr std::string_view kDefaultStoreWebAddress = SWEETLAB_STORE_WEB_ADDRESS;
 
     void Awake() override;
 

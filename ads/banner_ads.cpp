@@ -93,7 +93,10 @@ bool BannerAds::IsInterstitialReady() {
 }
 
 void BannerAds::ShowInterstitial() {
-    if (interstitial) interstitial->Show();
+    if (interstitial) {
+        shownInterstitial = interstitial;
+        interstitial->Show();
+    }
     RequestInterstitial();
 }
 
@@ -123,7 +126,10 @@ void BannerAds::HandleInterstitialFailedToLoad(std::string_view message) {
     say(stage_, "HandleInterstitialFailedToLoad event received with message: " + std::string(message));
 }
 void BannerAds::HandleInterstitialOpened() { say(stage_, "HandleInterstitialOpened event received"); }
-void BannerAds::HandleInterstitialClosed() { say(stage_, "HandleInterstitialClosed event received"); }
+void BannerAds::HandleInterstitialClosed() {
+    say(stage_, "HandleInterstitialClosed event received");
+    shownInterstitial.reset();  // the network holds it while it tells us
+}
 void BannerAds::HandleInterstitialLeftApplication() {
     say(stage_, "HandleInterstitialLeftApplication event received");
 }
@@ -131,6 +137,7 @@ void BannerAds::HandleInterstitialLeftApplication() {
 void BannerAds::Reset() {
     bannerView.reset();
     interstitial.reset();
+    shownInterstitial.reset();
     stage_ = nullptr;
     adSize = stage::AdSize::Banner;
     adPosition = stage::AdPosition::Bottom;

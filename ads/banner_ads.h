@@ -30,6 +30,9 @@ public:
     // run-wide
     static inline std::shared_ptr<stage::BannerView> bannerView;
     static inline std::shared_ptr<stage::InterstitialAd> interstitial;
+    // The one on the screen, held until it closes: the next request must not drop it, or
+    // its events would find nobody to tell.
+    static inline std::shared_ptr<stage::InterstitialAd> shownInterstitial;
     static inline std::string bannerID;
     static inline std::string interstitialID;
     static inline BannerSize bannerSize = BannerSize::Banner;

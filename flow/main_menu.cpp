@@ -2,6 +2,7 @@
 
 #include "ads/ads_ids.h"
 #include "flow/buttons.h"
+#include "flow/rate.h"
 #include "flow/scene_flow.h"
 
 #ifndef SWEETLAB_PRIVACY_DOCUMENT
@@ -85,10 +86,7 @@ void MainMenuButton::EnableAllButons() { SetButtonsTouchable(*this, Buttons, tru
 
 void MainMenuButton::ExitApplication() { Quit(); }
 
-void MainMenuButton::GoingToStore() {
-    SetInt("RateUs", 1);
-    OpenUrl(StorePageAddress(AppIdentifier()));
-}
+void MainMenuButton::GoingToStore() { RateAtStore(*this); }
 
 void MainMenuButton::PrivacyPolicy() { OpenUrl(AdsIds::PrivacyPolicy); }
 void MainMenuButton::MoreGames() { OpenUrl(AdsIds::moreGames); }

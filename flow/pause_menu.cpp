@@ -2,6 +2,7 @@
 
 #include "ads/ads_ids.h"
 #include "flow/buttons.h"
+#include "flow/rate.h"
 #include "flow/scene_flow.h"
 
 namespace game {
@@ -68,10 +69,7 @@ void Paused_Menu::Restart_Fun() {
 }
 void Paused_Menu::myrestartBtn() { LoadScene(CurrentSceneIndex()); }
 
-void Paused_Menu::GoingToStore() {
-    SetInt("RateUs", 1);
-    OpenUrl(AdsIds::appId);
-}
+void Paused_Menu::GoingToStore() { RateAtStore(*this); }
 
 void Paused_Menu::More_Page() { CallLater("gotomorepage", kMorePageAfter); }
 void Paused_Menu::gotomorepage() { OpenUrl(AdsIds::moreGames); }

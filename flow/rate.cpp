@@ -9,6 +9,10 @@
 
 namespace game {
 
+void RateAtStore(stage::Ops& ops) {
+    ops.OpenUrl(OwnStorePage(ops), [](stage::Stage& stage) { stage::Ops(&stage).SetInt("RateUs", 1); });
+}
+
 // ---- RateUs ----
 
 void RateUs::Start() {
@@ -22,10 +26,7 @@ void RateUs::Start() {
 
 void RateUs::HideAllPanel() { SetActive(oth, false); }
 
-void RateUs::GoingToStore() {
-    SetInt("RateUs", 1);
-    OpenUrl(AdsIds::appId);
-}
+void RateUs::GoingToStore() { RateAtStore(*this); }
 
 // ---- RateUSDailouge ----
 
@@ -49,7 +50,7 @@ void RateUSDailouge::CloseCallOut() {
 }
 
 // Leaves the call-out open: only its close button gives the bites back.
-void RateUSDailouge::RateUs() { OpenUrl(StorePageAddress(AppIdentifier())); }
+void RateUSDailouge::RateUs() { OpenUrl(OwnStorePage(*this)); }
 
 // ---- LastScene ----
 

@@ -6,6 +6,11 @@
 
 namespace game {
 
+// A rate button's tap: the store page, through the grown-ups' gate. The rate counts as
+// given ("RateUs" = 1, no more prompts) only once the gate has passed and the page was
+// opened; a child stopped at the gate leaves the prompts as they were.
+void RateAtStore(stage::Ops& ops);
+
 // The rate prompt: shown on the 3rd start of a scene that carries one in a run, then
 // every second start, until the player has opened the store page from a rate button.
 class RateUs : public stage::Script {

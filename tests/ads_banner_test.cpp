@@ -3,6 +3,9 @@
 #include "ads/ads_ids.h"
 #include "ads/banner_ads.h"
 #include "ads_fixture.h"
+#include "stage/adverts/ad_policy.h"
+#include "stage/adverts/house_ads.h"
+#include "stage/core/stage.h"
 
 namespace ads_test {
 namespace {
@@ -193,6 +196,103 @@ TEST_F(Panel, VideoButtonsSwitchTheirObjectsAndOnlyTheRewardedOneRewards) {
         EXPECT_EQ(settings.getInt("item"), o.unlocked) << "a finished video unlocks as the lock's own would";
     }
     EXPECT_TRUE(logged("Reward Received"));
+}
+
+
+// The wrapper on our own stand-in networks behind the guard, as the game runs them: the
+// banner made on the splash, a menu, a selection and a stage of play.
+class OnTheHouse : public ::testing::Test {
+protected:
+    ~OnTheHouse() override { game::ResetRunState(); }
+    void make(stage::AdsMode mode) {
+        game::ResetRunState();
+        runner.reset();
+        house = std::make_unique<stage::HouseAds>(mode, stage::HouseAdsTimes{});
+        stage::AdLimits limits;
+        limits.quietAfterLaunch = 0;
+        limits.betweenAdverts = 0;
+        policy = std::make_unique<stage::AdPolicy>(*house, limits);
+        stage::Runner::Options o;
+        o.registerScripts = game::RegisterGameScripts;
+        o.ads = policy.get();
+        runner = std::make_unique<stage::Runner>(std::move(o));
+        house->attach(runner->stage());
+        policy->attach(runner->stage());
+        for (const char* name : {"splash", "Scene1", "selection", "jelly"}) {
+            stage::SceneDef scene;
+            scene.name = name;
+            if (std::string_view(name) == "splash") scene.objects.push_back(Def("bannerAds").script("BannerAds").def);
+            runner->content().addScene(std::move(scene));
+        }
+        BannerAds::bannerID = "banner-unit";
+        BannerAds::interstitialID = "interstitial-unit";
+        runner->start(0);
+        runner->steps(3);
+    }
+    void go(const char* scene) {
+        runner->stage().requestLoad(std::string_view(scene));
+        runner->steps(3);
+    }
+    size_t count(std::string_view line) { return runner->log().count(line); }
+    bool bannerDrawn() { return bool(runner->stage().find("AdBanner")); }
+
+    std::unique_ptr<stage::HouseAds> house;
+    std::unique_ptr<stage::AdPolicy> policy;
+    std::unique_ptr<stage::Runner> runner;
+};
+
+// "Showing" is said of a banner on the screen only; coming back to the menu shows the
+// one loaded before, and a banner that failed is not asked for again.
+TEST_F(OnTheHouse, TheBannerIsAskedForOnceAndSaysShowingOnlyWhenDrawn) {
+    make(stage::AdsMode::Fill);
+    EXPECT_FALSE(bannerDrawn());
+    EXPECT_EQ(count("ads: showing banner"), 0u) << "nothing is drawn on the splash";
+    EXPECT_EQ(count("HandleAdLoaded event received."), 1u);
+    const char* kVisits[] = {"Scene1", "selection", "jelly", "Scene1", "jelly", "selection"};
+    const bool kDrawn[] = {true, true, false, true, false, true};
+    size_t showings = 0;
+    for (size_t i = 0; i < std::size(kVisits); ++i) {
+        SCOPED_TRACE(kVisits[i]);
+        const bool wasDrawn = bannerDrawn();
+        go(kVisits[i]);
+        EXPECT_EQ(bannerDrawn(), kDrawn[i]);
+        if (kDrawn[i] && !wasDrawn) ++showings;
+        EXPECT_EQ(count("ads: showing banner"), showings);
+    }
+    EXPECT_EQ(count("HandleAdLoaded event received."), 1u) << "no second request";
+
+    make(stage::AdsMode::Fail);
+    for (const char* scene : kVisits) go(scene);
+    EXPECT_EQ(count("HandleFailedToReceiveAd event received with message"), 1u);
+    EXPECT_EQ(count("ads: showing banner"), 0u);
+}
+
+// The next interstitial is asked for while one shows; the shown one still tells what
+// happens to it, to its end.
+TEST_F(OnTheHouse, AShownInterstitialReportsItsEventsToTheEnd) {
+    struct Row {
+        const char* how;
+        const char* tap;
+        bool leaves;
+    };
+    const Row kRows[] = {{"closed", "AdInterstitial/adClose", false}, {"tapped", "AdInterstitial/adCard", true}};
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.how);
+        make(stage::AdsMode::Fill);
+        go("Scene1");
+        ASSERT_TRUE(BannerAds::IsInterstitialReady());
+        BannerAds::ShowInterstitial();
+        runner->steps(3);
+        ASSERT_TRUE(runner->stage().find("AdInterstitial"));
+        EXPECT_EQ(count("HandleInterstitialOpened event received"), 1u);
+        runner->runFor(stage::HouseAdsTimes{}.closeAfter + 0.1);
+        runner->tap(runner->stage().worldPosition(runner->stage().findPath(r.tap)));
+        runner->steps(3);
+        EXPECT_FALSE(runner->stage().find("AdInterstitial"));
+        EXPECT_EQ(count("HandleInterstitialClosed event received"), 1u);
+        EXPECT_EQ(count("HandleInterstitialLeftApplication event received"), r.leaves ? 1u : 0u);
+        EXPECT_FALSE(BannerAds::shownInterstitial) << "let go once it has closed";
+    }
 }
 
 }  // namespace

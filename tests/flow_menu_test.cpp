@@ -198,7 +198,8 @@ TEST(MainMenu, AddressesComeFromTheAdvertSetUp) {
     GameRun run;
     run.services().appId = "org.example.sweets";
     run.enter("Scene1");
-    EXPECT_EQ(game::AdsIds::appId, "https://play.google.com/store/apps/details?id=org.example.sweets");
+    // The store is the build's setting, not a name written into the content.
+    EXPECT_EQ(game::AdsIds::appId, SWEETLAB_STORE_WEB_ADDRESS "/store/apps/details?id=org.example.sweets");
     EXPECT_EQ(game::BannerAds::bannerID, "sweetlab-banner-unit");
     EXPECT_EQ(game::BannerAds::interstitialID, "sweetlab-banner-interstitial-unit");
     EXPECT_EQ(game::BannerAds::bannerSize, game::BannerSize::Banner);

@@ -98,8 +98,8 @@ TEST(PausePanel, RateAndMoreGamesOpenTheConfiguredAddresses) {
     run.enter("eatcandy");
     run.tap("pause");
     run.tap("pausePanel/rate");
-    EXPECT_EQ(run.settings().getInt("RateUs"), 1);
     EXPECT_TRUE(run.runner().passGate());
+    EXPECT_EQ(run.settings().getInt("RateUs"), 1);
     run.tap("pausePanel/moreGames");
     run.runner().runFor(0.4);
     EXPECT_EQ(run.services().opened, std::vector<std::string>{game::AdsIds::appId});
@@ -151,5 +151,26 @@ TEST(Music, OneMusicPlaysHoweverTheMenuIsReached) {
                 EXPECT_EQ(run.stage().find("BGS"), before) << "the same music goes on";
             run.load("jelly");
         }
+    }
+}
+
+// A run may begin in any stage scene (a replay, a developer's start): the panel's links
+// know their addresses all the same.
+TEST(PausePanel, ItsLinksKnowTheirAddressesInARunBegunInAStageScene) {
+    for (const char* scene : {"jelly", "chocolatemoulding", "eatchocolate"}) {
+        SCOPED_TRACE(scene);
+        GameRun run;
+        run.runner().start(run.runner().content().indexOf(scene));
+        run.runner().step();
+        run.tap("pause");
+        run.tap("pausePanel/rate");
+        EXPECT_TRUE(run.runner().passGate());
+        run.tap("pausePanel/moreGames");
+        run.runner().runFor(0.6);
+        EXPECT_TRUE(run.runner().passGate());
+        EXPECT_EQ(run.services().opened,
+                  (std::vector<std::string>{game::StorePageAddress(run.services().appId),
+                                            "https://sweetlab.example/more-games"}));
+        EXPECT_FALSE(run.runner().log().contains("OpenUrl refused"));
     }
 }

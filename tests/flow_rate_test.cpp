@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ads/ads_ids.h"
+#include "stage/overlays/parental_gate.h"
 #include "flow/game_manager.h"
 #include "flow_fixture.h"
 
@@ -52,8 +53,8 @@ TEST(RatePrompt, ItsRateButtonSilencesItForGood) {
     PromptShownPerStart(run, 3);
     ASSERT_TRUE(run.active("rateUs/panel"));
     run.tap("rateUs/panel/yes");
-    EXPECT_EQ(run.settings().getInt("RateUs"), 1);
     EXPECT_TRUE(run.runner().passGate());
+    EXPECT_EQ(run.settings().getInt("RateUs"), 1);
     EXPECT_EQ(run.services().opened, std::vector<std::string>{game::AdsIds::appId});
     EXPECT_EQ(PromptShownPerStart(run, 4), std::vector<bool>(4, false));
 }
@@ -142,4 +143,54 @@ TEST(RateCallOut, ALastSceneWithoutCallOutIsAContentError) {
     run.runner().runFor(3.1);
     EXPECT_TRUE(run.logged("no RateUSDailouge for RateUsCall"));
     EXPECT_EQ(run.settings().getInt("ratecount"), 0);
+}
+
+// A child who taps "yes" and then fails the grown-ups' gate has rated nothing: the
+// prompts keep coming until a grown-up has passed the gate and the store page is open.
+TEST(RateButtons, ARateCountsOnlyOnceTheStorePageWasOpened) {
+    struct Row {
+        const char* button;
+        void (*reach)(GameRun&);
+    };
+    const Row kRows[] = {
+        {"the menu's rate dialog",
+         [](GameRun& run) {
+             run.enter("Scene1");
+             run.runner().runFor(3);
+             run.tap("rate");
+             run.tap("ratePanel/yes");
+         }},
+        {"the pause panel",
+         [](GameRun& run) {
+             run.enter("jelly");
+             run.tap("pause");
+             run.tap("pausePanel/rate");
+         }},
+        {"the rate prompt",
+         [](GameRun& run) {
+             run.enter("Scene1");
+             PromptShownPerStart(run, 3);
+             run.tap("rateUs/panel/yes");
+         }},
+    };
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.button);
+        GameRun run;
+        r.reach(run);
+        const stage::ParentalGate& gate = run.stage().gate();
+        ASSERT_TRUE(gate.showing());
+        EXPECT_EQ(run.settings().getInt("RateUs"), 0) << "not before the gate";
+        run.tap(stage::ParentalGate::keyPath((gate.answer()[0] + 1) % 10));  // a child's wrong guess
+        run.runner().step();
+        EXPECT_FALSE(gate.showing());
+        EXPECT_EQ(run.settings().getInt("RateUs"), 0);
+        EXPECT_TRUE(run.services().opened.empty());
+
+        // The prompts come back: the menu's back key offers the rate dialog again.
+        if (std::string_view(r.button) == "the menu's rate dialog") {
+            run.call("MainMenuButton", "HideAllPanel");
+            run.backPress();
+            EXPECT_TRUE(run.active("ratePanel"));
+        }
+    }
 }

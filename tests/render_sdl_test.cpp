@@ -13,6 +13,8 @@
 
 #include "stage/content/content.h"
 #include "stage/core/script.h"
+#include "stage/overlays/parental_gate.h"
+#include "stage/sdl/audio.h"
 #include "stage/sdl/backend.h"
 #include "stage/sdl/raster.h"
 #include "stage/store/settings.h"
@@ -384,7 +386,7 @@ TEST_F(SoundTest, SoundSourcesFollowTheCoreOnTheirOwnChannels) {
     stage->setMasterVolume(1);
     stage->object(sources[0])->sound->volume = 0.5f;
     backend().syncAudio(*stage);
-    EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 2);
+    EXPECT_EQ(Mix_Volume(0, -1), std::lround(MIX_MAX_VOLUME / 2 * sdl::MixEnd::kHeadroom));
 
     // A switched-off source falls silent; the others go on.
     stage->setActive(sources[1], false);
@@ -392,6 +394,27 @@ TEST_F(SoundTest, SoundSourcesFollowTheCoreOnTheirOwnChannels) {
     EXPECT_EQ(Mix_Playing(-1), 19);
     setAll(SoundSource::State::Stopped);
     EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+// A full-screen advert (here the gate) holds the scene and pauses its sounds: they fade
+// out first and stop only after the fade (a pause of the game's own is at once, above).
+TEST_F(SoundTest, SoundsPausedUnderAFullScreenOverlayFadeOutFirst) {
+    assets.addClip("hum", 10, writeWav("hum", 441000));
+    backend();
+    const ObjectId id = stage->createObject("hum");
+    stage->object(id)->sound.emplace().clip = "hum";
+    stage->object(id)->sound->state = SoundSource::State::Playing;
+    backend().syncAudio(*stage);
+    stage->gate().ask(*stage, "https://example.org");
+    stage->step(1.0 / 60);
+    ASSERT_TRUE(stage->sceneHeld());
+    ASSERT_EQ(stage->object(id)->sound->state, SoundSource::State::Paused);
+    backend().syncAudio(*stage);
+    EXPECT_EQ(Mix_Paused(-1), 0) << "still fading out";
+    SDL_Delay(60);
+    backend().syncAudio(*stage);
+    EXPECT_EQ(Mix_Paused(-1), 1);
+
 }
 
 TEST_F(SoundTest, ARestartedSoundPlaysAgainButAFinishedOneStaysQuiet) {

@@ -2,7 +2,10 @@
 // between the game and them, the grown-ups' gate, and the scene held still beneath.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "stage/adverts/ad_policy.h"
 #include "stage/adverts/house_ads.h"
@@ -348,6 +351,10 @@ TEST_F(Overlays, TheBannerShowsOnlyWhereNoPlayGoesOn) {
 // ---- the gate ----
 
 TEST_F(Overlays, TheGateOpensNothingUnlessAGrownUpAnswers) {
+    auto key = [](Overlays& t, size_t i, bool right) {
+        const int d = t.stage().gate().answer()[i];
+        t.tapPath(ParentalGate::keyPath(right ? d : (d + 1) % 10));
+    };
     struct Row {
         const char* what;
         std::function<void(Overlays&)> answer;
@@ -355,11 +362,14 @@ TEST_F(Overlays, TheGateOpensNothingUnlessAGrownUpAnswers) {
         const char* line;
     };
     const Row kRows[] = {
-        {"the right sum", [](Overlays& t) { EXPECT_TRUE(t.runner->passGate()); }, true, "gate: passed"},
-        {"a wrong sum",
-         [](Overlays& t) {
-             const int wrong = t.stage().gate().rightAnswer() % 4 + 1;
-             t.tapPath("ParentalGate/answer" + std::to_string(wrong));
+        {"the right numbers in order", [](Overlays& t) { EXPECT_TRUE(t.runner->passGate()); }, true,
+         "gate: passed"},
+        {"a wrong first key", [&](Overlays& t) { key(t, 0, false); }, false, "gate: not passed, nothing opened"},
+        {"a wrong last key",
+         [&](Overlays& t) {
+             key(t, 0, true);
+             key(t, 1, true);
+             key(t, 2, false);
          },
          false, "gate: not passed, nothing opened"},
         {"the close button", [](Overlays& t) { t.tapPath("ParentalGate/gateClose"); }, false,
@@ -372,9 +382,12 @@ TEST_F(Overlays, TheGateOpensNothingUnlessAGrownUpAnswers) {
              t.runner->step();
          },
          false, "gate: closed, nothing opened"},
-        {"a tap beside the answers",
-         [](Overlays& t) {
-             t.runner->tap({0, -4.5f, 0});
+        {"a tap beside the panel", [](Overlays& t) { t.runner->tap({0, -4.5f, 0}); }, false,
+         "gate: closed, nothing opened"},
+        {"a tap on the panel between the keys, after a right key",
+         [&](Overlays& t) {
+             key(t, 0, true);
+             t.runner->tap({0, 0.55f, 0});
          },
          false, nullptr},
     };
@@ -395,7 +408,181 @@ TEST_F(Overlays, TheGateOpensNothingUnlessAGrownUpAnswers) {
             EXPECT_FALSE(shown(ParentalGate::kRoot));
         } else {
             EXPECT_TRUE(shown(ParentalGate::kRoot)) << "still waiting for an answer";
+            EXPECT_EQ(stage().gate().tappedSoFar(), 1u);
         }
+    }
+}
+
+// What runs after the gate: the address first, then the caller's own step; nothing at
+// all for a gate that was not passed.
+TEST_F(Overlays, OnlyAPassedGateRunsWhatWaitsBehindIt) {
+    struct Row {
+        const char* what;
+        std::string address;
+        bool pass;
+        size_t opened;
+    };
+    const Row kRows[] = {
+        {"an address", "https://example.org/store", true, 1},
+        {"no address, only the step", "", true, 0},
+        {"closed", "https://example.org/store", false, 0},
+    };
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.what);
+        make(AdsMode::Off);
+        startPlay();
+        int ran = 0;
+        size_t openedBefore = 99;
+        stage().gate().ask(stage(), r.address, [&](Stage&) {
+            ++ran;
+            openedBefore = runner->services().opened.size();
+        });
+        runner->step();
+        if (r.pass)
+            EXPECT_TRUE(runner->passGate());
+        else
+            tapPath("ParentalGate/gateClose");
+        runner->steps(2);
+        EXPECT_EQ(ran, r.pass ? 1 : 0);
+        EXPECT_EQ(runner->services().opened.size(), r.opened);
+        if (r.pass) EXPECT_EQ(openedBefore, r.opened) << "the address is open before the step runs";
+    }
+}
+
+TEST_F(Overlays, AfterAWrongAnswerTheGateRestsTenSeconds) {
+    make(AdsMode::Off);
+    startPlay();
+    auto ask = [&] {
+        Ops(&stage()).OpenUrl("https://example.org/store");
+        runner->step();
+        return shown(ParentalGate::kRoot);
+    };
+    ASSERT_TRUE(ask());
+    tapPath("ParentalGate/gateClose");
+    runner->step();
+    EXPECT_TRUE(ask()) << "closing is no wrong answer";
+    tapPath(ParentalGate::keyPath((stage().gate().answer()[0] + 1) % 10));
+    runner->step();
+    ASSERT_FALSE(shown(ParentalGate::kRoot));
+    runner->runFor(ParentalGate::kRestAfterWrong - 0.5);
+    EXPECT_FALSE(ask());
+    EXPECT_TRUE(logged("gate: resting after a wrong answer; not opening https://example.org/store"));
+    runner->runFor(0.6);
+    EXPECT_TRUE(ask());
+    EXPECT_TRUE(runner->passGate());
+    runner->step();
+    EXPECT_EQ(runner->services().opened.size(), 1u);
+}
+
+TEST_F(Overlays, TheGateAsksInTheSystemsLanguage) {
+    struct Row {
+        const char* locale;
+        const char* title;
+        std::array<const char*, 10> digits;
+    };
+    const Row kRows[] = {
+        {"", "For grown-ups", {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"}},
+        {"en_GB", "For grown-ups", {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"}},
+        {"de_AT.UTF-8", "Für Erwachsene",
+         {"null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben", "acht", "neun"}},
+        {"fr", "Pour les adultes",
+         {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf"}},
+        {"es_MX", "Para adultos",
+         {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve"}},
+        {"ja_JP", "For grown-ups", {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"}},
+    };
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.locale);
+        make(AdsMode::Off);
+        runner->services().language = r.locale;
+        startPlay();
+        for (int i = 0; i < 5; ++i) {
+            stage().gate().ask(stage(), "https://example.org");
+            runner->step();
+            const auto& a = stage().gate().answer();
+            const std::string words =
+                std::string(r.digits[size_t(a[0])]) + ", " + r.digits[size_t(a[1])] + ", " + r.digits[size_t(a[2])];
+            EXPECT_EQ(stage().object(stage().findPath("ParentalGate/gateQuestion"))->text->text, words);
+            EXPECT_EQ(stage().object(stage().findPath("ParentalGate/gateTitle"))->text->text, r.title);
+            tapPath("ParentalGate/gateClose");
+            runner->step();
+        }
+    }
+}
+
+// Each key shows its own digit, and the keypad is laid out anew at every opening.
+TEST_F(Overlays, TheKeypadIsShuffledAndTheCloseButtonFitsAFinger) {
+    make(AdsMode::Off);
+    runner->assets().addSprite("ads/close", {1, 1});  // the close art is 100 px: one world unit
+    startPlay();
+    std::set<std::vector<float>> layouts;
+    for (int i = 0; i < 8; ++i) {
+        stage().gate().ask(stage(), "https://example.org");
+        runner->step();
+        std::vector<float> layout;
+        for (int d = 0; d < 10; ++d) {
+            const ObjectId k = stage().findPath(ParentalGate::keyPath(d));
+            EXPECT_EQ(stage().object(stage().findPath(ParentalGate::keyPath(d) + "/number"))->text->text,
+                      std::to_string(d));
+            layout.push_back(stage().worldPosition(k).x);
+            layout.push_back(stage().worldPosition(k).y);
+        }
+        layouts.insert(layout);
+        // At 720p the close button is at least 64 px each way, drawn and touched.
+        const ObjectId close = stage().findPath("ParentalGate/gateClose");
+        const Rect drawn = stage().spriteBounds(close);
+        const float drawnPx = stage().worldToScreen({drawn.maxX, 0, 0}).x - stage().worldToScreen({drawn.minX, 0, 0}).x;
+        const Vec3 at = stage().worldPosition(close);
+        const float half = stage().object(close)->touch->size.x * stage().worldScale(close).x / 2;
+        const float touchPx =
+            stage().worldToScreen({at.x + half, 0, 0}).x - stage().worldToScreen({at.x - half, 0, 0}).x;
+        EXPECT_GE(drawnPx, 64);
+        EXPECT_GE(touchPx, 64);
+        tapPath("ParentalGate/gateClose");
+        runner->step();
+    }
+    EXPECT_GT(layouts.size(), 6u);
+}
+
+// A child who cannot read, tapping at random for as long as the gate stays open. On the
+// narrowest screen (4:3, the least room beside the panel), a hundred thousand openings.
+// Then a child who hits only keys: the best a non-reader can do is a blind guess of three
+// digits, about one in a thousand.
+TEST_F(Overlays, ARandomTapperPassesTheGateAtMostOnceInAThousand) {
+    struct Row {
+        const char* who;
+        bool keysOnly;
+        int atMost;
+    };
+    const Row kRows[] = {{"taps anywhere", false, 100}, {"taps only keys", true, 140}};
+    constexpr int kTrials = 100000;
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.who);
+        make(AdsMode::Off);
+        runner->services().screen = {1024, 768};
+        startPlay();
+        Rng rng(2026);
+        const float halfWidth = Stage::kCameraHalfHeight * 1024.f / 768.f;
+        int passes = 0, taps = 0;
+        for (int trial = 0; trial < kTrials; ++trial) {
+            stage().gate().ask(stage(), "https://example.org/store");
+            ASSERT_TRUE(stage().gate().showing());
+            while (stage().gate().showing()) {
+                if (r.keysOnly) {
+                    tapPath(ParentalGate::keyPath(int(rng.next() % 10)));
+                } else {
+                    runner->tap({float(rng.between(-halfWidth, halfWidth)),
+                                 float(rng.between(-Stage::kCameraHalfHeight, Stage::kCameraHalfHeight)), 0});
+                }
+                ++taps;
+            }
+            passes = int(runner->services().opened.size());
+            stage().step(ParentalGate::kRestAfterWrong + 0.01);  // past the rest after a wrong key
+        }
+        RecordProperty(std::string(r.keysOnly ? "keys" : "anywhere") + "_passes", passes);
+        std::printf("%s: %d passes in %d openings, %d taps\n", r.who, passes, kTrials, taps);
+        EXPECT_LE(passes, r.atMost);
+        if (r.keysOnly) EXPECT_GE(passes, 60) << "a blind guess of three digits is one in a thousand";
     }
 }
 
@@ -462,28 +649,6 @@ TEST_F(Overlays, ABackPressTakenByAnOverlayNeverReachesTheScene) {
         back(*this, false, 1);
         EXPECT_EQ(testing_support::CountNoted("back step"), 1u);
         EXPECT_EQ(testing_support::CountNoted("back released"), 1u);
-    }
-}
-
-TEST_F(Overlays, TheQuestionIsASumInWordsBeyondCountingOnFingers) {
-    make(AdsMode::Off);
-    startPlay();
-    static const char* kWords[] = {"three", "four", "five", "six", "seven", "eight", "nine"};
-    for (int i = 0; i < 40; ++i) {
-        stage().gate().ask(stage(), "https://example.org");
-        const std::string q = stage().gate().question();
-        int a = -1, b = -1;
-        for (int w = 0; w < 7; ++w) {
-            if (q.find(std::string("is ") + kWords[w] + " plus") != std::string::npos) a = w + 3;
-            if (q.find(std::string("plus ") + kWords[w] + "?") != std::string::npos) b = w + 3;
-        }
-        ASSERT_TRUE(a > 0 && b > 0) << q;
-        EXPECT_GE(a + b, 10) << q;
-        const std::string answer =
-            "ParentalGate/answer" + std::to_string(stage().gate().rightAnswer()) + "/number";
-        EXPECT_EQ(stage().object(stage().findPath(answer))->text->text, std::to_string(a + b));
-        tapPath("ParentalGate/gateClose");
-        runner->step();
     }
 }
 

@@ -326,7 +326,7 @@ TEST_F(ReplayPlayerTest, DumpShowsSceneObjectsPartsAndSettings) {
     stage().settings().setString("ObjectToFind", "lock \"3\"");
     stage().settings().setString("filled", std::string(5'000'000, 'f'));  // by something else
     stage::SetGameManagerJson([] { return std::string(R"({"eye":null})"); });
-    // A sound asked to play after a delay already counts as playing, as IsSoundPlaying says.
+    // A sound asked to play after a delay is not playing yet, as IsSoundPlaying says.
     stage::SoundSource& sound = stage().object(stage().find("target"))->sound.emplace();
     sound.state = stage::SoundSource::State::Scheduled;
     stage().setMasterVolume(0);
@@ -336,7 +336,7 @@ TEST_F(ReplayPlayerTest, DumpShowsSceneObjectsPartsAndSettings) {
     for (const char* part :
          {R"("scene":{"index":0,"name":"one"})", R"("name":"box")", R"("position":[2,1,0])",
           R"("bounds":[1.5,0.5,2.5,1.5])", R"("bounds":[-3.5,-2.5,-2.5,-1.5])", R"("button":null)",
-          R"("button":false)", R"("collider":true)", R"("soundPlaying":null)", R"("soundPlaying":true)",
+          R"("button":false)", R"("collider":true)", R"("soundPlaying":null)", R"("soundPlaying":false)",
           R"("particlesPlaying":null)", R"("class":"Probe")", R"("kept":[])", R"("sounds":1)",
           R"("ObjectToFind":"lock \"3\"")", R"("gameManager":{"eye":null})", R"("timeScale":1)",
           R"("masterVolume":0)", R"("a line of the log")", "ffff... (5000000 bytes)\""})

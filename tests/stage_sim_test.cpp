@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stage/core/stage.h"
+#include "stage/record/dump.h"
 #include "support/support.h"
 
 using namespace stage;
@@ -229,6 +230,24 @@ TEST_F(Sim, ParticlesLookTheirAge) {
     EXPECT_FLOAT_EQ(mid.r, 0.5f);
     EXPECT_FLOAT_EQ(mid.b, 0.5f);
     EXPECT_FLOAT_EQ(mid.a, 0.5f);
+}
+
+// "Is playing" means heard now: a sound asked for after a delay is not playing until it
+// starts, for the scripts and for the dump alike.
+TEST_F(Sim, ADelayedSoundPlaysOnlyOnceItHasStarted) {
+    runner().assets().addClip("pour", 1.0);
+    runner().start(addScene("quiet", {}));
+    const ObjectId o = make("s");
+    obj(o).sound.emplace().clip = "pour";
+    Ops ops(&stage());
+    ops.PlaySoundAfter(o, 0.5);
+    for (auto [at, playing] : {std::pair{0.0, false}, {0.4, false}, {0.6, true}, {1.7, false}}) {
+        SCOPED_TRACE(at);
+        if (at > 0) runner().runFor(at - stage().time());
+        EXPECT_EQ(ops.IsSoundPlaying(o), playing);
+        EXPECT_NE(DumpState(stage()).find(playing ? R"("soundPlaying":true)" : R"("soundPlaying":false)"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(Sim, SoundStartsOnTimeStopsAtTheClipsEndAndPausesInPlace) {

@@ -37,15 +37,27 @@ void forwardEvents(AdEvents& inner, const std::shared_ptr<Outer>& outer) {
 
 class AdPolicy::Banner final : public BannerView {
 public:
-    explicit Banner(std::shared_ptr<BannerView> inner) : inner(std::move(inner)) {}
+    Banner(std::shared_ptr<BannerView> inner, std::weak_ptr<AdPolicy*> guard)
+        : inner(std::move(inner)), guard(std::move(guard)) {}
     void LoadAd(const AdRequest& request) override {
         if (destroyed) return;
         wanted = true;
-        if (!steppedAside) inner->LoadAd(request);
+        inner->LoadAd(request);
+        // Asked for where it may not show (the splash): it loads hidden and comes later.
+        auto g = guard.lock();
+        if (g && (*g)->bannerHeld()) {
+            steppedAside = true;
+            inner->Hide();
+        }
     }
     void Hide() override {
         wanted = false;
         inner->Hide();
+    }
+    void Show() override {
+        if (destroyed) return;
+        wanted = true;
+        if (!steppedAside) inner->Show();
     }
     void Destroy() override {
         destroyed = true;
@@ -53,7 +65,8 @@ public:
         inner->Destroy();
     }
     std::shared_ptr<BannerView> inner;
-    bool wanted = false;  // the game asked for it and has not hidden it
+    std::weak_ptr<AdPolicy*> guard;
+    bool wanted = false;  // the game asked for it, it has not failed and was not hidden
     bool destroyed = false;
     bool steppedAside = false;  // hidden by us while a full-screen advert or the gate shows
 };
@@ -151,8 +164,15 @@ void AdPolicy::ShowVideo(std::string_view placement, ShowResultHandler onResult)
 std::shared_ptr<BannerView> AdPolicy::CreateBannerView(std::string_view unitId, AdSize size,
                                                        AdPosition position) {
     auto banner =
-        std::make_shared<Banner>(networks_.bannerNetwork().CreateBannerView(unitId, size, position));
+        std::make_shared<Banner>(networks_.bannerNetwork().CreateBannerView(unitId, size, position), alive_);
     forwardEvents(banner->inner->events, banner);
+    // A banner that failed to load stays away: coming back to the menu asks for nothing.
+    banner->inner->events.failedToLoad = [w = std::weak_ptr<Banner>(banner)](std::string_view message) {
+        auto b = w.lock();
+        if (!b) return;
+        b->wanted = false;
+        if (b->events.failedToLoad) b->events.failedToLoad(message);
+    };
     std::erase_if(banners_, [](const auto& b) { return b->destroyed; });
     banners_.push_back(banner);
     return banner;
@@ -164,19 +184,24 @@ std::shared_ptr<InterstitialAd> AdPolicy::CreateInterstitialAd(std::string_view 
     return ad;
 }
 
-void AdPolicy::frame(Stage& stage, double) {
-    // One advert on the screen at a time, and none during play: the banner steps aside and
-    // comes back after.
+bool AdPolicy::bannerHeld() const {
+    if (!stage_) return false;
     const auto& where = limits_.bannerScenes;
-    const bool held = stage.sceneHeld() || (!where.empty() && std::find(where.begin(), where.end(),
-                                                                        stage.sceneName()) == where.end());
+    return stage_->sceneHeld() ||
+           (!where.empty() && std::find(where.begin(), where.end(), stage_->sceneName()) == where.end());
+}
+
+void AdPolicy::frame(Stage&, double) {
+    // One advert on the screen at a time, and none during play: the banner steps aside and
+    // comes back after, as it was loaded (no new request).
+    const bool held = bannerHeld();
     for (auto& b : banners_) {
         if (held && b->wanted && !b->steppedAside) {
             b->steppedAside = true;
             b->inner->Hide();
         } else if (!held && b->steppedAside) {
             b->steppedAside = false;
-            if (b->wanted) b->inner->LoadAd({});
+            if (b->wanted) b->inner->Show();
         }
     }
 }

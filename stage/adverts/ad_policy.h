@@ -76,6 +76,8 @@ public:
 
 private:
     friend class Interstitial;
+    friend class Banner;
+    bool bannerHeld() const;          // the banner must stay away now
     bool allowed(bool askedByChild);  // logs a refusal
     void shown(bool askedByChild);
 

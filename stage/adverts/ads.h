@@ -102,6 +102,8 @@ public:
     virtual ~BannerView() = default;
     virtual void LoadAd(const AdRequest& request) = 0;
     virtual void Hide() = 0;
+    // A hidden banner back on the screen, as it was loaded: no new request.
+    virtual void Show() {}
     virtual void Destroy() = 0;
     AdEvents events;
 };

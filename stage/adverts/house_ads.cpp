@@ -89,20 +89,41 @@ public:
         : owner(&owner), unit(std::move(unit)), size(size), position(position) {}
 
     void LoadAd(const AdRequest&) override {
-        if (owner && !destroyed) readyAt = owner->loadDue(self);
+        if (!owner || destroyed) return;
+        hidden = false;
+        readyAt = owner->loadDue(self);
     }
+    // Hidden, a banner goes on loading; it shows again when asked to.
     void Hide() override {
-        readyAt.reset();
+        hidden = true;
         drop();
+    }
+    void Show() override {
+        if (!owner || destroyed) return;
+        hidden = false;
+        if (loaded && !root) put();
     }
     void Destroy() override {
         destroyed = true;
-        Hide();
+        readyAt.reset();
+        drop();
     }
 
     void drop() {
         if (owner && owner->stage_ && root) owner->stage_->destroy(root);
         root = strip = {};
+    }
+    // On the screen: only a banner that is drawn says "showing".
+    void put() {
+        if (!owner || !owner->stage_) return;
+        Stage& stage = *owner->stage_;
+        drop();
+        root = overlay::MakeRoot(stage, "AdBanner", false);
+        strip = overlay::MakePicture(stage, root, "adStrip", "ads/banner_strip", {0, 0, 0}, {1, 1}, 0);
+        overlay::MakeLabel(stage, strip, "adLine", "More sweets to make!", {0, 0, 0}, 0.2f, 1);
+        const AdSize s = onScreen(stage.screenSize());
+        stage.log().info(std::string("ads: showing banner ") + toString(position) + " " + std::to_string(s.width) +
+                         "x" + std::to_string(s.height));
     }
     // The size in the network's units on this screen.
     AdSize onScreen(Vec2 screen) const {
@@ -120,6 +141,8 @@ public:
     AdPosition position;
     std::optional<double> readyAt;
     bool destroyed = false;
+    bool hidden = false;
+    bool loaded = false;
     ObjectId root, strip;
     overlay::TapTracker taps;
 };
@@ -355,13 +378,11 @@ void HouseAds::frame(Stage& stage, double dt) {
         if (!b->readyAt || *b->readyAt > now_) continue;
         std::weak_ptr<Banner> w = b;
         b->readyAt.reset();
-        b->drop();
-        b->root = overlay::MakeRoot(stage, "AdBanner", false);
-        b->strip = overlay::MakePicture(stage, b->root, "adStrip", "ads/banner_strip", {0, 0, 0}, {1, 1}, 0);
-        overlay::MakeLabel(stage, b->strip, "adLine", "More sweets to make!", {0, 0, 0}, 0.2f, 1);
-        const AdSize s = b->onScreen(stage.screenSize());
-        stage.log().info(std::string("ads: showing banner ") + toString(b->position) + " " +
-                         std::to_string(s.width) + "x" + std::to_string(s.height));
+        b->loaded = true;
+        if (b->hidden)
+            b->drop();
+        else
+            b->put();
         later([w] { fire(w, &AdEvents::loaded); });
     }
     placeBanners();

@@ -267,9 +267,8 @@ void Ops::PauseSound(Target o) {
 
 bool Ops::IsSoundPlaying(Target o) const {
     OBJECT_OR("IsSoundPlaying", false);
-    // A scheduled sound counts: it has been asked to play.
-    return obj->sound && (obj->sound->state == SoundSource::State::Playing ||
-                          obj->sound->state == SoundSource::State::Scheduled);
+    // A sound asked to play after a delay is not playing until the delay has passed.
+    return obj->sound && obj->sound->state == SoundSource::State::Playing;
 }
 
 void Ops::SetSoundVolume(Target o, float volume) {
@@ -422,13 +421,15 @@ void Ops::ShowPointer() { stage_->services().ShowPointer(); }
 
 // ---- system ----
 
-void Ops::OpenUrl(std::string_view address) {
+void Ops::OpenUrl(std::string_view address) { OpenUrl(address, nullptr); }
+
+void Ops::OpenUrl(std::string_view address, std::function<void(Stage&)> onOpened) {
     // Only web addresses leave the game: a child's tap must not start anything else.
     if (!startsWith(address, "http://") && !startsWith(address, "https://")) {
         stage_->log().error("stage: OpenUrl refused \"" + std::string(address) + "\": not an http or https address");
         return;
     }
-    stage_->gate().ask(*stage_, std::string(address));
+    stage_->gate().ask(*stage_, std::string(address), std::move(onOpened));
 }
 
 void Ops::AskGrownUp(std::string_view operation) {

@@ -5,6 +5,7 @@
 // operation, logged once, and the operation does nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -132,6 +133,9 @@ public:
     std::string ContentText(std::string_view file) const;
     // Back from rest: the play limit counts from now.
     void RestartPlayClock();
+    // The same, and `onOpened` runs once the grown-up has passed the gate and the address
+    // was handed to the system; a refused address or a gate not passed runs nothing.
+    void OpenUrl(std::string_view address, std::function<void(Stage&)> onOpened);
     std::string AppIdentifier() const;
     bool NetworkReachable() const;
     double RandomBetween(double min, double max);

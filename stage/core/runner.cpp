@@ -72,7 +72,8 @@ void Runner::holdBack(bool down) { input_.backDown = down; }
 bool Runner::passGate() {
     const ParentalGate& gate = stage_->gate();
     if (!gate.showing()) return false;
-    tap(std::string(ParentalGate::kRoot) + "/answer" + std::to_string(gate.rightAnswer()));
+    const auto digits = gate.answer();
+    for (int d : digits) tap(ParentalGate::keyPath(d));
     return true;
 }
 

@@ -29,6 +29,8 @@ public:
     virtual Vec2 ScreenSize() const = 0;  // pixels
     virtual void ShowPointer() {}
     virtual TextureFigures Textures() const { return {}; }
+    // The system's preferred language as a locale ("de_DE", "fr"); empty when unknown.
+    virtual std::string Language() const { return {}; }
 };
 
 // The system's services with the network's answer forced (replays, tests): everything
@@ -43,6 +45,7 @@ public:
     Vec2 ScreenSize() const override { return system_.ScreenSize(); }
     void ShowPointer() override { system_.ShowPointer(); }
     TextureFigures Textures() const override { return system_.Textures(); }
+    std::string Language() const override { return system_.Language(); }
 
 private:
     SystemServices& system_;
@@ -58,9 +61,11 @@ public:
     void Quit() override { quitAsked = true; }
     Vec2 ScreenSize() const override { return screen; }
     void ShowPointer() override { pointerShown = true; }
+    std::string Language() const override { return language; }
 
     std::vector<std::string> opened;
     std::string appId = "com.sweetlab.game";
+    std::string language;
     bool network = false;
     bool quitAsked = false;
     bool pointerShown = false;

@@ -131,7 +131,7 @@ bool Hit(const Stage& stage, ObjectId id, Vec3 world) {
     return std::abs(world.x - at.x) <= hw && std::abs(world.y - at.y) <= hh;
 }
 
-ObjectId TapTracker::tappedOf(const Stage& stage, std::initializer_list<ObjectId> candidates) {
+ObjectId TapTracker::tapped(const Stage& stage, std::span<const ObjectId> candidates) {
     const InputState& in = stage.input();
     const Vec3 at = stage.screenToWorld(in.pointer);
     auto under = [&]() -> ObjectId {

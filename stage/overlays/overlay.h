@@ -8,7 +8,8 @@
 // on by the time it was held, so a sequence resumes where it was, not all at once.
 #pragma once
 
-#include <initializer_list>
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,14 +62,16 @@ bool Hit(const Stage& stage, ObjectId id, Vec3 world);
 // frame; it answers the object tapped in this frame, if any, from the candidates.
 class TapTracker {
 public:
+    // Candidates are tried in order: the first that holds the point takes it.
     template <class... Ids>
     ObjectId tapped(const Stage& stage, Ids... candidates) {
-        return tappedOf(stage, {candidates...});
+        const std::array<ObjectId, sizeof...(Ids)> list{candidates...};
+        return tapped(stage, std::span<const ObjectId>(list));
     }
+    ObjectId tapped(const Stage& stage, std::span<const ObjectId> candidates);
     void reset() { down_ = {}; }
 
 private:
-    ObjectId tappedOf(const Stage& stage, std::initializer_list<ObjectId> candidates);
     ObjectId down_;
 };
 

@@ -128,9 +128,7 @@ std::string objectJson(const Stage& stage, ObjectId id) {
     // plays, and so does a sound asked to play after a delay.
     j.add("particlesPlaying",
           o->particles ? boolean(o->particles->playing || ParticlesAlive(*o->particles)) : "null");
-    j.add("soundPlaying", o->sound ? boolean(o->sound->state == SoundSource::State::Playing ||
-                                             o->sound->state == SoundSource::State::Scheduled)
-                                   : "null");
+    j.add("soundPlaying", o->sound ? boolean(o->sound->state == SoundSource::State::Playing) : "null");
     j.add("scripts", scriptsJson(stage, *o));
     return out;
 }

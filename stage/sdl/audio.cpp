@@ -8,10 +8,31 @@
 
 namespace stage::sdl {
 
+namespace {
+
+constexpr float kHeadroom = MixEnd::kHeadroom;
+constexpr uint32_t kFadeMs = uint32_t(MixEnd::kFadeSeconds * 1000);
+
+}  // namespace
+
+void MixEnd::run(int16_t* samples, int count, bool fadedOut, bool fromSilence) {
+    constexpr float kFadeStep = 1.0f / (kFadeSeconds * kRate), kRelease = 1.0f / (kReleaseSeconds * kRate);
+    if (fromSilence) fade = 0;
+    const float aim = fadedOut ? 0.0f : 1.0f;
+    for (int i = 0; i < count; ++i) {
+        fade += std::clamp(aim - fade, -kFadeStep, kFadeStep);
+        const float x = float(samples[i]) * fade;
+        const float level = std::abs(x);
+        limit = level * limit > kCeiling ? kCeiling / level : std::min(1.0f, limit + kRelease);
+        samples[i] = int16_t(std::lround(std::clamp(x * limit, -kCeiling, kCeiling)));
+    }
+}
+
 Audio::Audio(const AssetCatalog& assets, Logger& log) : assets_(assets), log_(log) {}
 
 Audio::~Audio() {
     if (!open_) return;
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     for (auto& [name, c] : chunks_)
         if (c) Mix_FreeChunk(c);
@@ -31,6 +52,9 @@ bool Audio::open() {
     // paused: a pause in the very first millisecond after start would be lost.
     while (SDL_GetTicks() == 0) SDL_Delay(1);
     channels_ = Mix_AllocateChannels(16);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_S16SYS) Mix_SetPostMix(postMix, this);
     for (int c = channels_ - 1; c >= 0; --c) freeChannels_.push_back(c);
     return true;
 }
@@ -59,7 +83,16 @@ int Audio::takeChannel() {
     return c;
 }
 
-void Audio::follow(Voice& v, const SoundSource& s, float master) {
+// On the audio thread, after the channels are mixed.
+void Audio::postMix(void* self, uint8_t* stream, int length) {
+    Audio& a = *static_cast<Audio*>(self);
+    const uint32_t fadeIns = a.fadeIns_.load();
+    const bool fromSilence = fadeIns != a.fadeInsSeen_;  // going on after an advert: softly
+    a.fadeInsSeen_ = fadeIns;
+    a.end_.run(reinterpret_cast<int16_t*>(stream), length / int(sizeof(int16_t)), a.fadedOut_.load(), fromSilence);
+}
+
+void Audio::follow(Voice& v, const SoundSource& s, float master, bool held) {
     using State = SoundSource::State;
     const bool restart = s.state == State::Playing &&
                          (v.playCount != s.playCount || v.clip != s.clip ||
@@ -68,14 +101,24 @@ void Audio::follow(Voice& v, const SoundSource& s, float master) {
         Mix_HaltChannel(v.channel);
         if (Mix_Chunk* c = chunk(s.clip)) Mix_PlayChannel(v.channel, c, s.loop ? -1 : 0);
     } else if (s.state == State::Playing && v.state == State::Paused) {
-        Mix_Resume(v.channel);
+        if (v.pauseAt) {
+            v.pauseAt = 0;  // back before the fade was out: it never stopped
+        } else {
+            if (heldBefore_ && !held) fadeIns_.fetch_add(1);
+            Mix_Resume(v.channel);
+        }
     } else if (s.state == State::Paused && v.state == State::Playing) {
-        Mix_Pause(v.channel);
+        // A full-screen advert pauses everything: fade out first, a hard stop clicks.
+        if (held)
+            v.pauseAt = std::max<uint32_t>(SDL_GetTicks() + kFadeMs, 1);
+        else
+            Mix_Pause(v.channel);
     } else if ((s.state == State::Stopped || s.state == State::Scheduled) &&
                (v.state == State::Playing || v.state == State::Paused)) {
         Mix_HaltChannel(v.channel);
     }
-    const float volume = std::clamp(s.volume, 0.0f, 1.0f) * std::clamp(master, 0.0f, 1.0f);
+    if (s.state != State::Paused && s.state != State::Playing) v.pauseAt = 0;
+    const float volume = std::clamp(s.volume, 0.0f, 1.0f) * std::clamp(master, 0.0f, 1.0f) * kHeadroom;
     Mix_Volume(v.channel, int(std::lround(volume * MIX_MAX_VOLUME)));
     v.state = s.state;
     v.playCount = s.playCount;
@@ -83,7 +126,7 @@ void Audio::follow(Voice& v, const SoundSource& s, float master) {
 }
 
 // Walks the tree in place: building a list of the objects each frame would touch the heap.
-void Audio::visit(const Stage& stage, ObjectId id, float master) {
+void Audio::visit(const Stage& stage, ObjectId id, float master, bool held) {
     const Object* o = stage.object(id);
     if (!o || !o->activeSelf) return;
     if (o->sound) {
@@ -91,17 +134,36 @@ void Audio::visit(const Stage& stage, ObjectId id, float master) {
         if (made) it->second.channel = takeChannel();
         it->second.seen = true;
         // Music and effects are heard apart, as the grown-ups set them.
-        follow(it->second, *o->sound, stage.care().heard(master, o->sound->music));
+        follow(it->second, *o->sound, stage.care().heard(master, o->sound->music), held);
     }
-    for (size_t i = 0; i < o->children.size(); ++i) visit(stage, o->children[i], master);
+    for (size_t i = 0; i < o->children.size(); ++i) visit(stage, o->children[i], master, held);
+}
+
+// Channels whose fade is out are paused now; the mix comes back up over silence.
+void Audio::finishFades() {
+    const uint32_t now = SDL_GetTicks();
+    bool fading = false;
+    for (auto& [id, v] : voices_) {
+        if (!v.pauseAt) continue;
+        if (int32_t(now - v.pauseAt) >= 0) {
+            Mix_Pause(v.channel);
+            v.pauseAt = 0;
+        } else {
+            fading = true;
+        }
+    }
+    fadedOut_.store(fading);
 }
 
 void Audio::sync(Stage& stage) {
     if (!open_) return;
     for (auto& [id, v] : voices_) v.seen = false;
     const float master = stage.masterVolume();
+    const bool held = stage.sceneHeld();
     for (const auto* roots : {&stage.sceneRootList(), &stage.keptRootList()})
-        for (size_t i = 0; i < roots->size(); ++i) visit(stage, (*roots)[i], master);
+        for (size_t i = 0; i < roots->size(); ++i) visit(stage, (*roots)[i], master, held);
+    heldBefore_ = held;
+    finishFades();
     // Sources that were switched off fall silent but keep their voice, so a hint that
     // blinks on and off costs nothing; those that went away give their channel back.
     for (auto it = voices_.begin(); it != voices_.end();) {
@@ -109,6 +171,7 @@ void Audio::sync(Stage& stage) {
         if (!v.seen && v.state != SoundSource::State::Stopped) {
             Mix_HaltChannel(v.channel);
             v.state = SoundSource::State::Stopped;
+            v.pauseAt = 0;
         }
         if (v.seen || stage.object(it->first)) { ++it; continue; }
         freeChannels_.push_back(v.channel);

@@ -46,6 +46,16 @@ public:
     Vec2 ScreenSize() const override;
     void ShowPointer() override { SDL_ShowCursor(SDL_ENABLE); }
     TextureFigures Textures() const override;
+    std::string Language() const override {
+        // Headless runs are tests and replays: the same words on every machine.
+        if (headless_) return {};
+        std::string language;
+        if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+            if (locales[0].language) language = locales[0].language;
+            SDL_free(locales);
+        }
+        return language;
+    }
 
 private:
     SdlBackend& backend_;

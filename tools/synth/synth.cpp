@@ -18,7 +18,10 @@ namespace {
 constexpr int kRate = 44100;
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kPeak = 0.7079;  // -3 dBFS
+constexpr double kPeak = 0.7079;  // -3 dBFS: every effect
+// The music sits 12 dB under the effects (-15 dBFS), so a tap, a pour or a bite is heard
+// over it.
+constexpr double kMusicPeak = kPeak * 0.2512;
 
 using Samples = std::vector<double>;
 
@@ -677,7 +680,7 @@ Samples music() {
 
     double peak = 0;
     for (double v : s) peak = std::max(peak, std::abs(v));
-    for (double& v : s) v *= kPeak / peak;
+    for (double& v : s) v *= kMusicPeak / peak;
     return s;
 }
 
