@@ -14,7 +14,7 @@ TEST(CandyPictures, EachShadowFollowsItsCandysShape) {
     for (int i = 1; i <= 6; ++i) {
         const std::string name = "lolly" + std::to_string(i);
         SCOPED_TRACE(name);
-        const auto file = std::filesystem::path(SWEETLAB_SOURCE_DIR) / "assets/decoration" / (name + ".svg");
+        const auto file = std::filesystem::path(SWEETLAB_SOURCE_DIR) / "assets/sweets/lollipop" / (name + ".svg");
         std::string error;
         SDL_Surface* s = stage::sdl::rasteriseSvg(file, 300, 300, &error);
         ASSERT_TRUE(s) << error;

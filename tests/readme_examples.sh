@@ -32,6 +32,8 @@ run() {  # run EXPECTED-EXIT COMMAND [MESSAGE]
 }
 
 for cmd in "${examples[@]}"; do
+    # A window example (the autoplay demo) runs until it is closed: not one for a test.
+    [[ $cmd == *--headless* ]] || { echo "skipped (a window): $cmd"; continue; }
     cmd=${cmd//\/tmp\/sl/$work/sl}  # the unlock's data folder, our own
     case $cmd in
         *ads_unlock_fill*)
