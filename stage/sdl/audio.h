@@ -11,6 +11,7 @@
 #include "stage/core/stage.h"
 
 struct Mix_Chunk;
+struct _Mix_Music;
 
 namespace stage::sdl {
 
@@ -34,8 +35,13 @@ private:
         SoundSource::State state = SoundSource::State::Stopped;
         std::string clip;
         bool seen = false;
+        bool streamed = false;  // played from its file as the mixer's one music stream
     };
     Mix_Chunk* chunk(const std::string& clip);
+    // Long clips (the music) are read from their file as they play, not decoded whole.
+    bool streams(const std::string& clip) const;
+    void followStream(Voice& v, const SoundSource& s, float master);
+    void halt(const Voice& v);
     int takeChannel();
     void follow(Voice& v, const SoundSource& s, float master);
     void visit(const Stage& stage, ObjectId id, float master);
@@ -47,6 +53,8 @@ private:
     std::vector<int> freeChannels_;
     std::unordered_map<ObjectId, Voice> voices_;
     std::map<std::string, Mix_Chunk*, std::less<>> chunks_;
+    _Mix_Music* music_ = nullptr;
+    std::string musicClip_;
 };
 
 }  // namespace stage::sdl

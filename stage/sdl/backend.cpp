@@ -158,6 +158,7 @@ public:
         const std::string fontPath = options_.fontPath.empty() ? SWEETLAB_FONT : options_.fontPath;
         painter_ = std::make_unique<Painter>(renderer_, assets_, log_, options_.cacheDir, fontPath,
                                              options_.textures);
+        painter_->keepUnchanged(options_.keepUnchanged);
         drawingFailed_ = false;
         return true;
     }
@@ -284,8 +285,7 @@ public:
 
     void render(const Stage& stage) override {
         if (!openDrawing()) return;
-        painter_->draw(stage);
-        SDL_RenderPresent(renderer_);
+        if (painter_->draw(stage)) SDL_RenderPresent(renderer_);
     }
 
     void syncAudio(Stage& stage) override { audio_->sync(stage); }
@@ -295,7 +295,7 @@ public:
             log_.error("sdl: screenshot " + png.string() + ": nothing to draw with");
             return false;
         }
-        painter_->draw(stage);
+        painter_->draw(stage, true);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -358,6 +358,7 @@ private:
                  event == SDL_WINDOWEVENT_EXPOSED || event == SDL_WINDOWEVENT_MAXIMIZED)
             hidden_ = false;
         else return;
+        if (!hidden_ && painter_) painter_->redrawNext();  // what was shown may be gone
         audio_->suspend(!visible());
     }
     void noteBackground(bool background) {
