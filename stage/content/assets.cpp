@@ -250,9 +250,9 @@ std::optional<double> AssetCatalog::wavLength(const std::filesystem::path& file,
 }
 
 std::optional<double> AssetCatalog::oggLength(const std::filesystem::path& file, std::string* why) {
-    auto fail = [&](std::string reason) -> std::optional<double> {
-        if (why) *why = std::move(reason);
-        return std::nullopt;
+    auto fail = [why](const char* reason) -> std::optional<double> {
+        if (why) *why = reason;
+        return {};
     };
     std::ifstream in;
     const auto opened = openSound(in, file, why);

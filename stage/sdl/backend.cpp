@@ -10,7 +10,10 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <algorithm>
 #include <deque>
+#include <string>
+#include <thread>
 
 #include "stage/sdl/audio.h"
 #include "stage/sdl/painter.h"
@@ -80,17 +83,18 @@ public:
             SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
             SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
         }
-        // Mesa's software renderer splits each frame over every core; our frames are small,
-        // and handing them round cost a third of the CPU of a scene at rest. Two threads
-        // draw the sprite bench as fast. Only when the caller has not chosen.
-        SDL_setenv("LP_NUM_THREADS", "2", 0);
+        // Mesa's software renderer splits each frame over every core. Past four, handing
+        // our small frames round costs more than it gains; below, busy frames (many
+        // sprites) draw slower. Only when the caller has not chosen.
+        const unsigned cores = std::thread::hardware_concurrency();
+        SDL_setenv("LP_NUM_THREADS", std::to_string(std::clamp(cores, 1u, 4u)).c_str(), 0);
 #ifdef __GLIBC__
         // Pictures' pixels come and go in blocks of megabytes: keep them mapped on their
         // own, so each goes back to the system when freed instead of growing the heap
         // (the allocator would otherwise raise this bound after the first such block).
         mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options_.smooth ? "linear" : "nearest");
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
         // Touches arrive as touches; mouse events made from them would press twice.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

@@ -27,6 +27,7 @@ struct BackendOptions {
     // A frame that shows what the screen already does is not drawn again (off: to
     // compare the two).
     bool keepUnchanged = true;
+    bool smooth = true;  // pictures filtered linearly; off: nearest, as SDL's own sprite test draws
 };
 
 // What the backend did so far: tests check that a second start reads the disk cache.
