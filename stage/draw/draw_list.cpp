@@ -39,4 +39,16 @@ void DrawList::markShown() {
     stale_ = false;
 }
 
+size_t DrawList::stillPrefix() const {
+    if (stale_) return 0;
+    size_t end = 0;
+    bool clipped = false;
+    for (size_t i = 0; i < ops_.size() && i < shown_.size() && ops_[i] == shown_[i]; ++i) {
+        if (ops_[i].kind == DrawOp::Kind::Clip) clipped = true;
+        else if (ops_[i].kind == DrawOp::Kind::NoClip) clipped = false;
+        if (!clipped) end = i + 1;
+    }
+    return end;
+}
+
 }  // namespace stage

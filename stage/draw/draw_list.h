@@ -3,6 +3,7 @@
 // opacity or a motion off the screen then costs nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     bool sameAsShown() const { return !stale_ && ops_ == shown_; }
     void markShown();
     const std::vector<DrawOp>& ops() const { return ops_; }
+    // How many ops from the start (the screen's head included) are the same as in the frame
+    // shown, ending where no clip is set: what can be drawn once and kept as one picture.
+    size_t stillPrefix() const;
 
 private:
     std::vector<DrawOp> ops_, shown_;

@@ -37,6 +37,7 @@ struct BackendStats {
     uint64_t textsRendered = 0;   // label textures made
     uint64_t stillPictures = 0;   // still scroll areas drawn into their kept picture
     uint64_t framesSkipped = 0;   // frames that showed what was already there: not drawn
+    uint64_t keptPictures = 0;    // still bottoms of calm frames drawn into their kept picture
     std::string renderer;         // the SDL render driver in use
 };
 

@@ -44,6 +44,7 @@ void Painter::dropTextures() {
     texts_.clear();
     dot_ = nullptr;
     dropGroupTextures();
+    dropKept();
     screen_.invalidate();
 }
 
@@ -187,8 +188,9 @@ bool Painter::draw(const Stage& stage, bool force) {
 
     // A texture made or a group's picture drawn again this frame changes pixels the list
     // cannot see: its pointer may be the same.
-    if (force || !keepUnchanged_ || madeSoFar() != madeBefore) screen_.invalidate();
-    if (screen_.sameAsShown()) {
+    madeThisFrame_ = madeSoFar() != madeBefore;
+    if (!keepUnchanged_ || madeThisFrame_) screen_.invalidate();
+    if (!force && screen_.sameAsShown()) {
         ++stats_.framesSkipped;
         return false;
     }
@@ -209,10 +211,23 @@ void Painter::setClip(const SDL_Rect* r) {
 }
 
 void Painter::show(const Color& bg) {
+    if (keepUnchanged_) keepStill();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
-    SDL_RenderClear(renderer_);
-    for (const DrawOp& op : screen_.ops()) {
+    size_t from = 0;
+    if (kept_.count > 0) {
+        const SDL_Rect all{0, 0, kept_.w, kept_.h};
+        SDL_RenderCopy(renderer_, kept_.picture, &all, &all);
+        from = kept_.count;
+    } else {
+        SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
+        SDL_RenderClear(renderer_);
+    }
+    replay(from, screen_.ops().size());
+}
+
+void Painter::replay(size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        const DrawOp& op = screen_.ops()[i];
         if (op.kind == DrawOp::Kind::NoClip) {
             SDL_RenderSetClipRect(renderer_, nullptr);
             continue;

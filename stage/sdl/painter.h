@@ -107,6 +107,9 @@ private:
     void blit(const Blit& b);
     void setClip(const SDL_Rect* r);
     void show(const Color& background);  // the frame's draw list, to the renderer
+    void replay(size_t from, size_t to);
+    void keepStill();  // kept layers (painter_kept.cpp)
+    void dropKept();
     uint64_t madeSoFar() const;
     // Cut-out groups (painter_mask.cpp).
     void drawGroup(const Stage& stage, int group);
@@ -178,6 +181,16 @@ private:
     DrawList screen_;
     bool composing_ = false;  // drawing into a group's picture, not the screen
     bool keepUnchanged_ = true;
+    // The still bottom of a calm frame, drawn once into a picture of the screen's size and
+    // copied in one go while it stays the same.
+    struct {
+        SDL_Texture* picture = nullptr;
+        size_t count = 0;      // ops it holds; 0: none
+        size_t candidate = 0;  // the still prefix of the frames before
+        int calmFrames = 0;    // frames it has held
+        int w = 0, h = 0;
+    } kept_;
+    bool madeThisFrame_ = false;
 };
 
 }  // namespace stage::sdl
