@@ -1,5 +1,7 @@
-// --bench sprites N: N sprites of one SVG texture, moving and turning, drawn through our
-// renderer as fast as it goes for 10 s; prints frames per second.
+// --bench sprites N: N sprites of one SVG texture drawn through our renderer as fast as
+// it goes; prints frames per second twice. First the work SDL's own sprite test draws by
+// default (upright sprites that glide and bounce, nearest filtering), so the two compare;
+// then the game's own (turning as they circle, linear filtering).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,14 +22,17 @@ constexpr const char* kCandySvg =
     "<circle cx=\"30\" cy=\"30\" r=\"26\" fill=\"#ff8fb8\" stroke=\"#b0407a\" stroke-width=\"4\"/>"
     "<path d=\"M14 30 Q30 10 46 30 Q30 50 14 30 Z\" fill=\"#fff3a8\"/></svg>";
 
-constexpr double kBenchSeconds = 10;
+constexpr double kBenchSeconds = 6;  // each row
 // The same on-screen size as SDL's sprite test draws its 32x32 icon at, so the two compare:
 // at 720 drawable pixels one world unit is 72 px.
 constexpr float kSpritePixels = 32;
 
-}  // namespace
+struct Work {
+    const char* name;
+    bool turning, smooth;
+};
 
-int RunSpriteBench(const Options& options) {
+int RunRow(const Options& options, const Work& work) {
     stage::Logger log;
     log.addSink([](stage::Logger::Level, std::string_view text) { std::cerr << text << "\n"; });
 
@@ -60,6 +65,7 @@ int RunSpriteBench(const Options& options) {
     bo.width = width;
     bo.height = height;
     bo.vsync = false;  // measure the renderer, not the display
+    bo.smooth = work.smooth;
     auto backend = stage::sdl::Backend::create(bo, assets, log);
     if (!backend) return 1;
 
@@ -81,17 +87,29 @@ int RunSpriteBench(const Options& options) {
     const auto begin = Clock::now();
     uint64_t frames = 0;
     double elapsed = 0;
+    const float halfW = stage::Stage::kCameraHalfHeight * width / height, halfH = stage::Stage::kCameraHalfHeight;
     while (elapsed < kBenchSeconds) {
         if (!backend->pollInput(input)) break;
-        // Each sprite circles its own spot and turns; the phases spread them over the screen.
         const float t = float(elapsed);
         for (size_t i = 0; i < ids.size(); ++i) {
             stage::Object* o = stage.object(ids[i]);
             if (!o) continue;
             const float k = float(i) * 0.61803f;
-            const float cx = std::fmod(k * 7.3f, 16.f) - 8.f, cy = std::fmod(k * 3.7f, 9.f) - 4.5f;
-            o->localPosition = {cx + std::cos(t * 1.3f + k) * 0.8f, cy + std::sin(t * 1.7f + k) * 0.8f, 0};
-            o->localRotation = {0, 0, std::fmod(t * 90.f + k * 40.f, 360.f)};
+            if (work.turning) {
+                // Each sprite circles its own spot and turns; the phases spread them over the screen.
+                const float cx = std::fmod(k * 7.3f, 16.f) - 8.f, cy = std::fmod(k * 3.7f, 9.f) - 4.5f;
+                o->localPosition = {cx + std::cos(t * 1.3f + k) * 0.8f, cy + std::sin(t * 1.7f + k) * 0.8f, 0};
+                o->localRotation = {0, 0, std::fmod(t * 90.f + k * 40.f, 360.f)};
+            } else {
+                // A straight glide at its own speed, bouncing off the edges of the screen.
+                auto bounce = [](float start, float speed, float t, float half) {
+                    const float span = 2 * half, p = std::fmod(start + speed * t, 2 * span);
+                    return (p < span ? p : 2 * span - p) - half;
+                };
+                o->localPosition = {bounce(std::fmod(k * 7.3f, 16.f), 1 + std::fmod(k, 3.f), t, halfW - side / 2),
+                                    bounce(std::fmod(k * 3.7f, 9.f), 1 + std::fmod(k * 1.7f, 3.f), t, halfH - side / 2),
+                                    0};
+            }
         }
         stage.step(1.0 / 60);
         backend->render(stage);
@@ -101,9 +119,19 @@ int RunSpriteBench(const Options& options) {
     // The size as drawn: a window that came out at another height scales the sprite with it.
     const stage::Vec2 screen = backend->screenSize();
     const float drawn = side * screen.y / (2 * stage::Stage::kCameraHalfHeight);
-    std::printf("bench sprites %d: %llu frames in %.2f s = %.1f fps (%s, %dx%d, sprites %.0fx%.0f px, rotating)\n",
-                options.benchSprites, static_cast<unsigned long long>(frames), elapsed, frames / elapsed,
-                backend->stats().renderer.c_str(), int(screen.x), int(screen.y), drawn, drawn);
+    std::printf("bench sprites %d, %s: %llu frames in %.2f s = %.1f fps (%s, %dx%d, sprites %.0fx%.0f px)\n",
+                options.benchSprites, work.name, static_cast<unsigned long long>(frames), elapsed,
+                frames / elapsed, backend->stats().renderer.c_str(), int(screen.x), int(screen.y), drawn, drawn);
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int RunSpriteBench(const Options& options) {
+    for (const Work& work : {Work{"peer's work (upright, nearest)", false, false},
+                             Work{"our work (turning, linear)", true, true}})
+        if (const int failed = RunRow(options, work)) return failed;
     return 0;
 }
 

@@ -38,11 +38,20 @@ window_cpu() {
   echo $(( (b - a) * 100 / (span * TICK) ))
 }
 
-echo "== sprites: frames per second, 100 moving sprites, 1280x720 window"
-ours=$("$GAME" --bench sprites 100 2>/dev/null | sed -n 's/.* = \([0-9.]*\) fps.*/\1/p')
-# Stopped as a window close would, it prints its average over the whole run last.
-peer=$(cd "$PEER_DIR" && timeout -s INT 10 "$PEER" --geometry 1280x720 100 2>&1 | sed -n 's/.*INFO: \([0-9.]*\) frames per second.*/\1/p' | tail -1)
-say "sweetlab / testsprite2" "$ours / ${peer:-?} fps (goal: at least the peer's)"
+echo "== sprites: frames per second, 1280x720 window, both pinned to the same four cores"
+# Row one is the work testsprite2 draws by default (upright 32 px sprites, nearest
+# filtering), row two the game's own (turning, linear); the peer runs between our runs.
+PIN=${BENCH_CPUS:-0-3}
+for n in ${BENCH_SPRITES:-1000 3000 10000}; do
+  rows=$(taskset -c "$PIN" "$GAME" --bench sprites "$n" 2>/dev/null | sed -n 's/.* = \([0-9.]*\) fps.*/\1/p')
+  equal=$(echo "$rows" | sed -n 1p); turning=$(echo "$rows" | sed -n 2p)
+  # Stopped as a window close would, it prints its average over the whole run last.
+  peer=$(cd "$PEER_DIR" && taskset -c "$PIN" timeout -s INT 8 "$PEER" --geometry 1280x720 "$n" 2>&1 |
+         sed -n 's/.*INFO: \([0-9.]*\) frames per second.*/\1/p' | tail -1)
+  ratio=$(awk -v a="${equal:-0}" -v b="${peer:-0}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }')
+  say "  N=$n, testsprite2's work: ours / peer" "${equal:-?} / ${peer:-?} fps = ${ratio}x (goal: 1.0x)"
+  say "  N=$n, our work (turning, linear)" "${turning:-?} fps"
+done
 
 echo "== a window where the child touches nothing: % of one core"
 D=$WORK/idle; mkdir -p "$D"
@@ -105,3 +114,10 @@ D=$WORK/start; mkdir -p "$D"
 h=$("$GAME" --headless --seconds 0.1 --data-dir "$D" 2>&1 | sed -n 's/.*first frame after \([0-9]*\) ms/\1/p')
 w=$("$GAME" --wall-seconds 1 --data-dir "$D" 2>&1 | sed -n 's/.*first frame after \([0-9]*\) ms/\1/p')
 say "  headless / windowed, warm cache" "$h / $w ms"
+
+echo "== package: stripped binary, content, assets and sounds"
+strip -o "$WORK/sweetlab.stripped" "$GAME"
+bin=$(stat -c %s "$WORK/sweetlab.stripped")
+data=$(du -sbL content assets build/share/sweetlab/sounds | awk '{ s += $1 } END { print s }')
+snd=$(du -sb build/share/sweetlab/sounds | cut -f1)
+say "  total (sounds as Ogg Vorbis)" "$(( (bin + data) / 1000 )) kB, sounds $((snd / 1000)) kB (goal: 4000 kB)"

@@ -39,6 +39,7 @@ void RateUSDailouge::ShowCallOut() {
     SetInt("ratecount", n);
     if (n % 2 == 0) {
         SetActive(CallOut, true);
+        PlayGroup("callOutWobble");
         PlaySound(aSrc);
     }
     GameManager::Instance().b_isRateCall = false;

@@ -180,3 +180,27 @@ TEST(AssetCatalog, OurOwnArtAllHasASize) {
     catalog.scan(fs::path(SWEETLAB_SOURCE_DIR) / "assets", {});
     for (const auto& p : catalog.problems()) ADD_FAILURE() << p;
 }
+
+namespace {
+
+// The build encodes every clip the synthesiser wrote; each plays as long as its WAV.
+TEST(AssetCatalog, EveryClipMadeShipsAsOggOfItsLength) {
+    const fs::path wavs = fs::path(SWEETLAB_BUILD_DIR) / "synth-wav";
+    const fs::path shipped = fs::path(SWEETLAB_BUILD_DIR) / "share" / "sweetlab" / "sounds";
+    AssetCatalog made, ogg;
+    made.scan({}, wavs);
+    ogg.scan({}, shipped);
+    ASSERT_FALSE(made.clipNames().empty());
+    EXPECT_EQ(ogg.clipNames(), made.clipNames());
+    EXPECT_TRUE(ogg.problems().empty()) << ogg.problems().front();
+    for (const std::string& clip : made.clipNames()) {
+        EXPECT_EQ(ogg.clipFile(clip).extension(), ".ogg") << clip;
+        EXPECT_NEAR(ogg.clipLength(clip), made.clipLength(clip), 0.01) << clip;
+    }
+    std::string why;
+    const fs::path wav = made.clipFile(made.clipNames().front());
+    EXPECT_FALSE(AssetCatalog::oggLength(wav, &why));
+    EXPECT_EQ(why, "is not an Ogg Vorbis file");
+}
+
+}  // namespace

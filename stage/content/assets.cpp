@@ -204,16 +204,28 @@ std::optional<Vec2> AssetCatalog::svgSize(std::string_view svgText) {
     return box;
 }
 
+// A sound file opened to read its length; its size, or nothing (with why) when it cannot be read.
+static std::optional<uint64_t> openSound(std::ifstream& in, const std::filesystem::path& file, std::string* why) {
+    in.open(file, std::ios::binary);
+    if (!in) {
+        if (why) *why = "cannot be read";
+        return std::nullopt;
+    }
+    in.seekg(0, std::ios::end);
+    const uint64_t size = uint64_t(in.tellg());
+    in.seekg(0);
+    return size;
+}
+
 std::optional<double> AssetCatalog::wavLength(const std::filesystem::path& file, std::string* why) {
     auto fail = [&](std::string reason) -> std::optional<double> {
         if (why) *why = std::move(reason);
         return std::nullopt;
     };
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail("cannot be read");
-    in.seekg(0, std::ios::end);
-    const uint64_t fileSize = uint64_t(in.tellg());
-    in.seekg(0);
+    std::ifstream in;
+    const auto opened = openSound(in, file, why);
+    if (!opened) return std::nullopt;
+    const uint64_t fileSize = *opened;
     unsigned char head[12];
     if (!in.read(reinterpret_cast<char*>(head), 12) ||
         std::string_view(reinterpret_cast<char*>(head), 4) != "RIFF" ||
@@ -262,6 +274,35 @@ std::optional<double> AssetCatalog::wavLength(const std::filesystem::path& file,
     return double(*dataBytes / blockAlign) / sampleRate;
 }
 
+std::optional<double> AssetCatalog::oggLength(const std::filesystem::path& file, std::string* why) {
+    auto fail = [why](const char* reason) -> std::optional<double> {
+        if (why) *why = reason;
+        return {};
+    };
+    std::ifstream in;
+    const auto opened = openSound(in, file, why);
+    if (!opened) return std::nullopt;
+    const int64_t fileSize = int64_t(*opened);
+    // The first page holds the stream's identification: "\x01vorbis", version, channels, rate.
+    std::string head(size_t(std::min<int64_t>(fileSize, 256)), '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    const size_t id = head.find("\x01vorbis");
+    if (head.compare(0, 4, "OggS") != 0 || id == std::string::npos || id + 16 > head.size())
+        return fail("is not an Ogg Vorbis file");
+    const uint32_t rate = le32(reinterpret_cast<const unsigned char*>(head.data()) + id + 12);
+    if (rate == 0) return fail("has a sample rate of 0");
+    // The last page's granule position is the count of samples per channel.
+    const int64_t tailSize = std::min<int64_t>(fileSize, 65536);
+    std::string tail(size_t(tailSize), '\0');
+    in.seekg(fileSize - tailSize);
+    in.read(tail.data(), std::streamsize(tail.size()));
+    const size_t last = tail.rfind("OggS");
+    if (last == std::string::npos || last + 14 > tail.size()) return fail("has no last page");
+    uint64_t granule = 0;
+    for (int i = 7; i >= 0; --i) granule = granule << 8 | uint8_t(tail[last + 6 + size_t(i)]);
+    return double(granule) / rate;
+}
+
 void AssetCatalog::scan(const std::filesystem::path& artRoot, const std::filesystem::path& soundRoot) {
     problems_.clear();
     brokenSprites_.clear();
@@ -297,9 +338,10 @@ void AssetCatalog::scan(const std::filesystem::path& artRoot, const std::filesys
         for (auto it = fs::directory_iterator(soundRoot, ec); !ec && it != fs::directory_iterator();
              it.increment(ec)) {
             const fs::path& file = it->path();
-            if (!it->is_regular_file(ec) || lower(file.extension().string()) != ".wav") continue;
+            const std::string ext = lower(file.extension().string());
+            if (!it->is_regular_file(ec) || (ext != ".wav" && ext != ".ogg")) continue;
             std::string why;
-            auto seconds = wavLength(file, &why);
+            auto seconds = ext == ".ogg" ? oggLength(file, &why) : wavLength(file, &why);
             if (!seconds) {
                 problems_.push_back("assets: " + quoted(file) + ": " + why);
                 brokenClips_[file.stem().string()] = quoted(file) + " " + why;

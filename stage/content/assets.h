@@ -1,6 +1,6 @@
 // The catalogue of our own art and sound: every SVG under the assets folder is a
-// sprite asset named by its path without ".svg" ("menu/play"); every WAV in the
-// sounds folder is a clip named by its file name without ".wav" ("pour").
+// sprite asset named by its path without ".svg" ("menu/play"); every WAV or Ogg Vorbis
+// file in the sounds folder is a clip named by its file name without the ending ("pour").
 // Only sizes and lengths are read here, so the core needs no graphics or audio library.
 #pragma once
 
@@ -54,6 +54,8 @@ public:
     // Length in seconds of a PCM WAV file's data; nullopt if it is not one, with the
     // reason in `why` when given.
     static std::optional<double> wavLength(const std::filesystem::path& file, std::string* why = nullptr);
+    // Length in seconds of an Ogg Vorbis file, from its first and last pages.
+    static std::optional<double> oggLength(const std::filesystem::path& file, std::string* why = nullptr);
     // Why an SVG's text gives no usable size; empty when it gives one.
     static std::string svgProblem(std::string_view svgText);
 

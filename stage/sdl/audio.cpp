@@ -34,6 +34,8 @@ Audio::~Audio() {
     if (!open_) return;
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
     for (auto& [name, c] : chunks_)
         if (c) Mix_FreeChunk(c);
     Mix_CloseAudio();
@@ -72,6 +74,58 @@ Mix_Chunk* Audio::chunk(const std::string& clip) {
     return c;
 }
 
+// Longer than any effect: a music loop.
+constexpr double kStreamAbove = 10;
+
+bool Audio::streams(const std::string& clip) const { return assets_.clipLength(clip) > kStreamAbove; }
+
+void Audio::halt(const Voice& v) {
+    if (v.streamed) Mix_HaltMusic();
+    else Mix_HaltChannel(v.channel);
+}
+
+void Audio::followStream(Voice& v, const SoundSource& s, float master, bool held) {
+    using State = SoundSource::State;
+    const bool restart = s.state == State::Playing &&
+                         (v.playCount != s.playCount || v.clip != s.clip || !v.streamed ||
+                          v.state == State::Stopped || v.state == State::Scheduled);
+    if (restart) {
+        if (!v.streamed) Mix_HaltChannel(v.channel);
+        Mix_HaltMusic();
+        if (musicClip_ != s.clip) {
+            if (music_) Mix_FreeMusic(music_);
+            musicClip_ = s.clip;
+            const auto file = assets_.clipFile(s.clip);
+            music_ = file.empty() ? nullptr : Mix_LoadMUS(file.string().c_str());
+            if (!music_) log_.error("audio: " + file.string() + ": " + Mix_GetError());
+        }
+        if (music_) Mix_PlayMusic(music_, s.loop ? -1 : 1);
+    } else if (s.state == State::Playing && v.state == State::Paused) {
+        if (v.pauseAt) {
+            v.pauseAt = 0;  // back before the fade was out: it never stopped
+        } else {
+            if (heldBefore_ && !held) fadeIns_.fetch_add(1);
+            Mix_ResumeMusic();
+        }
+    } else if (s.state == State::Paused && v.state == State::Playing) {
+        // Under a full-screen advert the music fades out with the rest before it stops.
+        if (held)
+            v.pauseAt = std::max<uint32_t>(SDL_GetTicks() + kFadeMs, 1);
+        else
+            Mix_PauseMusic();
+    } else if ((s.state == State::Stopped || s.state == State::Scheduled) &&
+               (v.state == State::Playing || v.state == State::Paused)) {
+        Mix_HaltMusic();
+    }
+    if (s.state != State::Paused && s.state != State::Playing) v.pauseAt = 0;
+    const float volume = std::clamp(s.volume, 0.0f, 1.0f) * std::clamp(master, 0.0f, 1.0f) * kHeadroom;
+    Mix_VolumeMusic(int(std::lround(volume * MIX_MAX_VOLUME)));
+    v.streamed = true;
+    v.state = s.state;
+    v.playCount = s.playCount;
+    v.clip = s.clip;
+}
+
 int Audio::takeChannel() {
     if (freeChannels_.empty()) {
         const int more = channels_;
@@ -93,12 +147,14 @@ void Audio::postMix(void* self, uint8_t* stream, int length) {
 }
 
 void Audio::follow(Voice& v, const SoundSource& s, float master, bool held) {
+    if (streams(s.clip)) return followStream(v, s, master, held);
     using State = SoundSource::State;
     const bool restart = s.state == State::Playing &&
-                         (v.playCount != s.playCount || v.clip != s.clip ||
+                         (v.playCount != s.playCount || v.clip != s.clip || v.streamed ||
                           v.state == State::Stopped || v.state == State::Scheduled);
     if (restart) {
-        Mix_HaltChannel(v.channel);
+        halt(v);
+        v.streamed = false;
         if (Mix_Chunk* c = chunk(s.clip)) Mix_PlayChannel(v.channel, c, s.loop ? -1 : 0);
     } else if (s.state == State::Playing && v.state == State::Paused) {
         if (v.pauseAt) {
@@ -146,7 +202,10 @@ void Audio::finishFades() {
     for (auto& [id, v] : voices_) {
         if (!v.pauseAt) continue;
         if (int32_t(now - v.pauseAt) >= 0) {
-            Mix_Pause(v.channel);
+            if (v.streamed)
+                Mix_PauseMusic();
+            else
+                Mix_Pause(v.channel);
             v.pauseAt = 0;
         } else {
             fading = true;
@@ -169,7 +228,7 @@ void Audio::sync(Stage& stage) {
     for (auto it = voices_.begin(); it != voices_.end();) {
         Voice& v = it->second;
         if (!v.seen && v.state != SoundSource::State::Stopped) {
-            Mix_HaltChannel(v.channel);
+            halt(v);
             v.state = SoundSource::State::Stopped;
             v.pauseAt = 0;
         }
@@ -177,7 +236,10 @@ void Audio::sync(Stage& stage) {
         freeChannels_.push_back(v.channel);
         it = voices_.erase(it);
     }
-    if (suspended_) Mix_Pause(-1);
+    if (suspended_) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    }
 }
 
 void Audio::suspend(bool on) {
@@ -185,10 +247,11 @@ void Audio::suspend(bool on) {
     suspended_ = on;
     if (on) {
         Mix_Pause(-1);
+        Mix_PauseMusic();
         return;
     }
     for (auto& [id, v] : voices_)
-        if (v.state == SoundSource::State::Playing) Mix_Resume(v.channel);
+        if (v.state == SoundSource::State::Playing) v.streamed ? Mix_ResumeMusic() : Mix_Resume(v.channel);
 }
 
 }  // namespace stage::sdl

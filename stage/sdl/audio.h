@@ -13,6 +13,7 @@
 #include "stage/core/stage.h"
 
 struct Mix_Chunk;
+struct _Mix_Music;
 
 namespace stage::sdl {
 
@@ -53,8 +54,13 @@ private:
         std::string clip;
         bool seen = false;
         uint32_t pauseAt = 0;  // ticks: paused under a full-screen advert once the fade is out
+        bool streamed = false;  // played from its file as the mixer's one music stream
     };
     Mix_Chunk* chunk(const std::string& clip);
+    // Long clips (the music) are read from their file as they play, not decoded whole.
+    bool streams(const std::string& clip) const;
+    void followStream(Voice& v, const SoundSource& s, float master, bool held);
+    void halt(const Voice& v);
     int takeChannel();
     void follow(Voice& v, const SoundSource& s, float master, bool held);
     void visit(const Stage& stage, ObjectId id, float master, bool held);
@@ -75,6 +81,8 @@ private:
     std::vector<int> freeChannels_;
     std::unordered_map<ObjectId, Voice> voices_;
     std::map<std::string, Mix_Chunk*, std::less<>> chunks_;
+    _Mix_Music* music_ = nullptr;
+    std::string musicClip_;
 };
 
 }  // namespace stage::sdl

@@ -10,7 +10,10 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <algorithm>
 #include <deque>
+#include <string>
+#include <thread>
 
 #include "stage/sdl/audio.h"
 #include "stage/sdl/painter.h"
@@ -90,17 +93,18 @@ public:
             SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
             SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
         }
-        // Mesa's software renderer splits each frame over every core; our frames are small,
-        // and handing them round cost a third of the CPU of a scene at rest. Two threads
-        // draw the sprite bench as fast. Only when the caller has not chosen.
-        SDL_setenv("LP_NUM_THREADS", "2", 0);
+        // Mesa's software renderer splits each frame over every core. Past four, handing
+        // our small frames round costs more than it gains; below, busy frames (many
+        // sprites) draw slower. Only when the caller has not chosen.
+        const unsigned cores = std::thread::hardware_concurrency();
+        SDL_setenv("LP_NUM_THREADS", std::to_string(std::clamp(cores, 1u, 4u)).c_str(), 0);
 #ifdef __GLIBC__
         // Pictures' pixels come and go in blocks of megabytes: keep them mapped on their
         // own, so each goes back to the system when freed instead of growing the heap
         // (the allocator would otherwise raise this bound after the first such block).
         mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options_.smooth ? "linear" : "nearest");
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
         // Touches arrive as touches; mouse events made from them would press twice.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -168,6 +172,7 @@ public:
         const std::string fontPath = options_.fontPath.empty() ? SWEETLAB_FONT : options_.fontPath;
         painter_ = std::make_unique<Painter>(renderer_, assets_, log_, options_.cacheDir, fontPath,
                                              options_.textures);
+        painter_->keepUnchanged(options_.keepUnchanged);
         drawingFailed_ = false;
         return true;
     }
@@ -294,8 +299,7 @@ public:
 
     void render(const Stage& stage) override {
         if (!openDrawing()) return;
-        painter_->draw(stage);
-        SDL_RenderPresent(renderer_);
+        if (painter_->draw(stage)) SDL_RenderPresent(renderer_);
     }
 
     void syncAudio(Stage& stage) override { audio_->sync(stage); }
@@ -305,7 +309,7 @@ public:
             log_.error("sdl: screenshot " + png.string() + ": nothing to draw with");
             return false;
         }
-        painter_->draw(stage);
+        painter_->draw(stage, true);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -368,6 +372,7 @@ private:
                  event == SDL_WINDOWEVENT_EXPOSED || event == SDL_WINDOWEVENT_MAXIMIZED)
             hidden_ = false;
         else return;
+        if (!hidden_ && painter_) painter_->redrawNext();  // what was shown may be gone
         audio_->suspend(!visible());
     }
     void noteBackground(bool background) {

@@ -24,6 +24,10 @@ struct BackendOptions {
     std::string fontPath;       // default: the font found at build time
     std::string appIdentifier;
     bool vsync = true;
+    // A frame that shows what the screen already does is not drawn again (off: to
+    // compare the two).
+    bool keepUnchanged = true;
+    bool smooth = true;  // pictures filtered linearly; off: nearest, as SDL's own sprite test draws
 };
 
 // What the backend did so far: tests check that a second start reads the disk cache.
@@ -32,6 +36,8 @@ struct BackendStats {
     uint64_t diskCacheHits = 0;   // sprite textures read back from cacheDir
     uint64_t textsRendered = 0;   // label textures made
     uint64_t stillPictures = 0;   // still scroll areas drawn into their kept picture
+    uint64_t framesSkipped = 0;   // frames that showed what was already there: not drawn
+    uint64_t keptPictures = 0;    // still bottoms of calm frames drawn into their kept picture
     std::string renderer;         // the SDL render driver in use
 };
 

@@ -44,6 +44,8 @@ void Painter::dropTextures() {
     texts_.clear();
     dot_ = nullptr;
     dropGroupTextures();
+    dropKept();
+    screen_.invalidate();
 }
 
 void Painter::reportOnce(const std::string& line) {
@@ -113,14 +115,13 @@ void Painter::sortDrawList() {
         std::sort(drawList_.begin(), drawList_.end(), [&](const Item& a, const Item& b) { return key(a) < key(b); });
 }
 
-void Painter::draw(const Stage& stage) {
+bool Painter::draw(const Stage& stage, bool force) {
     ++frame_;
     textures_.beginFrame();
+    const uint64_t madeBefore = madeSoFar();
     const bool newScene = noteScene(stage);
     const SceneDef* scene = stage.currentSceneDef();
     const Color bg = scene ? scene->background : SceneDef{}.background;
-    SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
-    SDL_RenderClear(renderer_);
 
     std::swap(collected_, lastCollected_);
     collected_.clear();
@@ -133,6 +134,7 @@ void Painter::draw(const Stage& stage) {
 
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
+    screen_.begin(w, h, uint32_t(byte(bg.r)) << 16 | uint32_t(byte(bg.g)) << 8 | byte(bg.b));
     const float pixelsPerUnit = float(h) / (2 * Stage::kCameraHalfHeight);
     // The stage's camera when it agrees with our drawable size; the same projection of
     // our own when the stage was made with other screen services (tests, tools).
@@ -163,14 +165,14 @@ void Painter::draw(const Stage& stage) {
             // The whole group, at the place of its lowest member.
             groupDrawn_[size_t(item.group)] = true;
             if (clipped) {
-                SDL_RenderSetClipRect(renderer_, nullptr);
+                setClip(nullptr);
                 clipped.reset();
             }
             drawGroup(stage, item.group);
         }
     }
 
-    if (clipped) SDL_RenderSetClipRect(renderer_, nullptr);
+    if (clipped) setClip(nullptr);
 
     // Labels not shown for a while go, so a counting label does not pile up textures.
     if (texts_.size() > 256) {
@@ -181,6 +183,72 @@ void Painter::draw(const Stage& stage) {
             } else {
                 ++it;
             }
+        }
+    }
+
+    // A texture made or a group's picture drawn again this frame changes pixels the list
+    // cannot see: its pointer may be the same.
+    madeThisFrame_ = madeSoFar() != madeBefore;
+    if (!keepUnchanged_ || madeThisFrame_) screen_.invalidate();
+    if (!force && screen_.sameAsShown()) {
+        ++stats_.framesSkipped;
+        return false;
+    }
+    show(bg);
+    screen_.markShown();
+    return true;
+}
+
+uint64_t Painter::madeSoFar() const {
+    return stats_.rasterised + stats_.diskCacheHits + stats_.textsRendered + stats_.stillPictures +
+           groupsComposed_ + (dot_ ? 1 : 0);
+}
+
+void Painter::setClip(const SDL_Rect* r) {
+    if (composing_) SDL_RenderSetClipRect(renderer_, r);
+    else if (r) screen_.clip(r->x, r->y, r->w, r->h);
+    else screen_.noClip();
+}
+
+void Painter::show(const Color& bg) {
+    if (keepUnchanged_) keepStill();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    size_t from = 0;
+    if (kept_.count > 0) {
+        const SDL_Rect all{0, 0, kept_.w, kept_.h};
+        SDL_RenderCopy(renderer_, kept_.picture, &all, &all);
+        from = kept_.count;
+    } else {
+        SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
+        SDL_RenderClear(renderer_);
+    }
+    replay(from, screen_.ops().size());
+}
+
+void Painter::replay(size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        const DrawOp& op = screen_.ops()[i];
+        if (op.kind == DrawOp::Kind::NoClip) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            continue;
+        }
+        if (op.kind == DrawOp::Kind::Clip) {
+            const SDL_Rect r{int(op.x), int(op.y), int(op.w), int(op.h)};
+            SDL_RenderSetClipRect(renderer_, &r);
+            continue;
+        }
+        auto* t = static_cast<SDL_Texture*>(const_cast<void*>(op.texture));
+        SDL_SetTextureColorMod(t, op.mod[0], op.mod[1], op.mod[2]);
+        SDL_SetTextureAlphaMod(t, op.mod[3]);
+        if (op.opaque) SDL_SetTextureBlendMode(t, op.mod[3] == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        const SDL_FRect dst{op.x, op.y, op.w, op.h};
+        const SDL_Rect src{op.src[0], op.src[1], op.src[2], op.src[3]};
+        const SDL_Rect* part = op.src[2] >= 0 ? &src : nullptr;
+        if (op.angle == 0 && op.flip == 0) {
+            SDL_RenderCopyF(renderer_, t, part, &dst);
+        } else {
+            const SDL_FPoint centre{op.cx, op.cy};
+            SDL_RenderCopyExF(renderer_, t, part, &dst, op.angle, &centre, SDL_RendererFlip(op.flip));
         }
     }
 }
@@ -230,7 +298,7 @@ bool Painter::clipTo(const Stage& stage, const Item& item, std::optional<SDL_Rec
                       (!want || (want->x == current->x && want->y == current->y && want->w == current->w &&
                                  want->h == current->h));
     if (!same) {
-        SDL_RenderSetClipRect(renderer_, want ? &*want : nullptr);
+        setClip(want ? &*want : nullptr);
         current = want;
     }
     return true;

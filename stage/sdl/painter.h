@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "stage/draw/draw_list.h"
 #include "stage/draw/mask.h"
 #include "stage/sdl/backend.h"
 #include "stage/sdl/texture_cache.h"
@@ -30,7 +31,11 @@ public:
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
-    void draw(const Stage& stage);  // clears and draws; the caller presents
+    // Draws the frame; false when it shows what the last one did, so there is nothing to
+    // present. `force` draws it anyway (a screenshot reads it back).
+    bool draw(const Stage& stage, bool force = false);
+    void redrawNext() { screen_.invalidate(); }  // the window's pixels were lost
+    void keepUnchanged(bool on) { keepUnchanged_ = on; }
     void dropTextures();            // after the renderer lost them (resize on some drivers)
     const BackendStats& stats() const { return stats_; }
     TextureFigures textures() const { return textures_.figures(); }
@@ -100,6 +105,12 @@ private:
     void collect(const Object& o, const Stage& stage, int tree, Grouping in);
     void drawItem(const Stage& stage, const Item& item);
     void blit(const Blit& b);
+    void setClip(const SDL_Rect* r);
+    void show(const Color& background);  // the frame's draw list, to the renderer
+    void replay(size_t from, size_t to);
+    void keepStill();  // kept layers (painter_kept.cpp)
+    void dropKept();
+    uint64_t madeSoFar() const;
     // Cut-out groups (painter_mask.cpp).
     void drawGroup(const Stage& stage, int group);
     void drawGroupMembers(const Stage& stage, int group, bool holes);
@@ -166,6 +177,20 @@ private:
     int cutOnGpu_ = -1;  // -1 not yet tried; the software renderer refuses the cut blend
     uint64_t groupsComposed_ = 0;
     std::vector<uint32_t> readBack_;  // software road: the group and its holes, read back
+    // What goes to the screen, gathered first: a frame equal to the one shown is skipped.
+    DrawList screen_;
+    bool composing_ = false;  // drawing into a group's picture, not the screen
+    bool keepUnchanged_ = true;
+    // The still bottom of a calm frame, drawn once into a picture of the screen's size and
+    // copied in one go while it stays the same.
+    struct {
+        SDL_Texture* picture = nullptr;
+        size_t count = 0;      // ops it holds; 0: none
+        size_t candidate = 0;  // the still prefix of the frames before
+        int calmFrames = 0;    // frames it has held
+        int w = 0, h = 0;
+    } kept_;
+    bool madeThisFrame_ = false;
 };
 
 }  // namespace stage::sdl

@@ -71,6 +71,17 @@ void Painter::blit(const Blit& b) {
                      std::max(measured_.y1, y1)};
         return;
     }
+    if (blitMode_ == BlitMode::Draw && !composing_) {
+        DrawOp op;
+        op.texture = b.texture;
+        std::memcpy(op.mod, b.mod, sizeof op.mod);
+        op.x = b.dst.x, op.y = b.dst.y, op.w = b.dst.w, op.h = b.dst.h;
+        op.angle = b.angle, op.cx = b.centre.x, op.cy = b.centre.y;
+        op.flip = b.flip;
+        op.opaque = b.opaque;
+        screen_.add(op);
+        return;
+    }
     const bool shading = blitMode_ == BlitMode::Shade;
     SDL_SetTextureColorMod(b.texture, b.mod[0], b.mod[1], b.mod[2]);
     SDL_SetTextureAlphaMod(b.texture, shading ? uint8_t(std::lround(b.mod[3] * shading_.shade)) : b.mod[3]);
@@ -115,7 +126,7 @@ void Painter::drawGroupMembers(const Stage& stage, int group, bool holes) {
         drawItem(stage, item);
     }
     measureClip_.on = false;
-    if (clipped) SDL_RenderSetClipRect(renderer_, nullptr);
+    if (clipped) setClip(nullptr);
 }
 
 void Painter::drawGroup(const Stage& stage, int group) {
@@ -182,11 +193,13 @@ void Painter::drawGroup(const Stage& stage, int group) {
     // Only the group's box: the rest of the picture is clear, and blending a whole
     // screen of nothing costs a software GL as much as a background.
     if (cache.box.w <= 0 || cache.box.h <= 0) return;
-    const SDL_Rect at{cache.box.x, cache.box.y, cache.box.w, cache.box.h};
+    DrawOp op;
+    op.texture = cutOnGpu_ ? cache.target : cache.shown;
+    if (!op.texture) return;
+    op.x = float(cache.box.x), op.y = float(cache.box.y), op.w = float(cache.box.w), op.h = float(cache.box.h);
     if (cutOnGpu_)
-        SDL_RenderCopy(renderer_, cache.target, &at, &at);
-    else if (cache.shown)
-        SDL_RenderCopy(renderer_, cache.shown, nullptr, &at);
+        for (int i = 0; i < 4; ++i) op.src[i] = (&cache.box.x)[i];
+    screen_.add(op);
 }
 
 // The group's box on the screen, in whole pixels.
@@ -219,6 +232,7 @@ bool Painter::composeOnGpu(const Stage& stage, int group, GroupCache& cache) {
     measureBox(cache);
     SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
     if (SDL_SetRenderTarget(renderer_, cache.target) != 0) return false;
+    composing_ = true;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderClear(renderer_);
     drawGroupMembers(stage, group, false);
@@ -229,6 +243,7 @@ bool Painter::composeOnGpu(const Stage& stage, int group, GroupCache& cache) {
     blitMode_ = BlitMode::Cut;
     drawGroupMembers(stage, group, true);
     blitMode_ = BlitMode::Draw;
+    composing_ = false;
     SDL_SetRenderTarget(renderer_, screen);
     return SDL_SetTextureBlendMode(cache.target, premultipliedBlend()) == 0;
 }
@@ -259,6 +274,7 @@ bool Painter::composeOnCpu(const Stage& stage, int group, GroupCache& cache) {
                            {cache.holes, BlitMode::Shade, true, shaded ? shades : nullptr},
                            {cache.holes, BlitMode::Draw, true, cuts ? holes : nullptr}};
     bool ok = true;
+    composing_ = true;
     for (const Pass& pass : passes) {
         if (!pass.into) continue;
         ok = SDL_SetRenderTarget(renderer_, pass.target) == 0;
@@ -274,6 +290,7 @@ bool Painter::composeOnCpu(const Stage& stage, int group, GroupCache& cache) {
         ok = SDL_RenderReadPixels(renderer_, &box, SDL_PIXELFORMAT_RGBA32, pass.into, box.w * 4) == 0;
         if (!ok) break;
     }
+    composing_ = false;
     SDL_SetRenderTarget(renderer_, screen);
     if (!ok) return false;
 

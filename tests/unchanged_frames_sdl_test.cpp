@@ -1,0 +1,145 @@
+// A frame that shows what the screen already shows is neither drawn nor presented, and the
+// still bottom of a calm frame is kept as one picture. Neither may change the look: every
+// skipped frame, drawn after all, is the picture last presented, and the frames drawn with
+// the savings are those drawn without. Every scene of the build list, at rest after its
+// start, so the pulses, blinks and idle motions of each are put through it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "flow_fixture.h"
+#include "stage/sdl/backend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// How far two screenshots lie apart: the largest difference of a colour channel, and how
+// many pixels differ at all.
+struct Apart {
+    int most = 0;
+    long pixels = 0;
+};
+
+Apart Compare(const std::string& a, const std::string& b) {
+    Apart apart;
+    SDL_Surface* raw[2] = {IMG_Load_RW(SDL_RWFromConstMem(a.data(), int(a.size())), 1),
+                           IMG_Load_RW(SDL_RWFromConstMem(b.data(), int(b.size())), 1)};
+    SDL_Surface* s[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i)
+        if (raw[i]) {
+            s[i] = SDL_ConvertSurfaceFormat(raw[i], SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(raw[i]);
+        }
+    if (!s[0] || !s[1] || s[0]->w != s[1]->w || s[0]->h != s[1]->h) {
+        apart = {255, -1};
+    } else {
+        for (int y = 0; y < s[0]->h; ++y)
+            for (int x = 0; x < s[0]->w; ++x) {
+                const auto* p = static_cast<const uint8_t*>(s[0]->pixels) + y * s[0]->pitch + x * 4;
+                const auto* q = static_cast<const uint8_t*>(s[1]->pixels) + y * s[1]->pitch + x * 4;
+                int most = 0;
+                for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(p[c] - q[c]));
+                apart.most = std::max(apart.most, most);
+                if (most > 0) ++apart.pixels;
+            }
+    }
+    for (SDL_Surface* one : s)
+        if (one) SDL_FreeSurface(one);
+    return apart;
+}
+
+struct Seen {
+    int frames = 0, skipped = 0, differing = 0;
+    uint64_t kept = 0;                // still bottoms drawn into a kept picture
+    std::vector<std::string> shots;  // every 20th resting frame
+};
+
+constexpr int kSettled = 180, kLast = 300;  // the scene's start is over by the first
+
+// Plays one scene of the build list, drawing every frame as a window would.
+Seen Watch(int index, bool savings, std::string& scene) {
+    flow_test::GameRun run;
+    scene = run.runner().content().scene(index)->name;
+    stage::sdl::BackendOptions options;
+    options.headless = true;
+    options.width = 320;  // small: the test draws many frames twice
+    options.height = 180;
+    options.keepUnchanged = savings;
+    auto backend = stage::sdl::Backend::create(options, run.runner().assets(), run.runner().log());
+    EXPECT_TRUE(backend);
+    Seen seen;
+    if (!backend) return seen;
+    const fs::path dir = fs::temp_directory_path() / ("sweetlab_unchanged_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path shown = dir / "shown.png", now = dir / "now.png";
+    run.enter(scene);
+    for (int i = 0; i < kLast && run.scene() == scene; ++i) {
+        run.runner().step();
+        const uint64_t before = backend->stats().framesSkipped;
+        backend->render(run.stage());
+        if (i < kSettled) continue;
+        ++seen.frames;
+        // A screenshot presents what it draws: from the first, the screen is known.
+        if (i == kSettled || backend->stats().framesSkipped == before) {
+            backend->screenshot(run.stage(), shown);  // what was presented
+            if (i % 20 == 0) seen.shots.push_back(bytes(shown));
+            continue;
+        }
+        ++seen.skipped;
+        backend->screenshot(run.stage(), now);  // drawn after all
+        if (bytes(now) != bytes(shown)) ++seen.differing;
+        if (i % 20 == 0) seen.shots.push_back(bytes(now));
+    }
+    seen.kept = backend->stats().keptPictures;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return seen;
+}
+
+TEST(UnchangedFrames, SavedFramesLookAsFramesDrawnInFullInEveryScene) {
+    flow_test::GameRun probe;
+    const int sceneCount = probe.runner().content().sceneCount();
+    int skippedAnywhere = 0;
+    uint64_t keptAnywhere = 0;
+    for (int index = 0; index < sceneCount; ++index) {
+        std::string scene;
+        const Seen saved = Watch(index, true, scene);
+        const Seen plain = Watch(index, false, scene);
+        EXPECT_EQ(saved.differing, 0) << scene << ": " << saved.differing << " of " << saved.skipped
+                                      << " skipped frames would have shown something else";
+        EXPECT_EQ(plain.skipped, 0) << scene;
+        ASSERT_EQ(saved.shots.size(), plain.shots.size()) << scene;
+        for (size_t i = 0; i < saved.shots.size(); ++i) {
+            if (saved.shots[i] == plain.shots[i]) continue;
+            // A picture drawn into the kept one may round its edge pixels a little apart
+            // from the screen (a turned or part-pixel edge): no more than that.
+            const Apart apart = Compare(saved.shots[i], plain.shots[i]);
+            EXPECT_TRUE(apart.pixels >= 0 && apart.most <= 16 && apart.pixels <= 320 * 180 / 200)
+                << scene << ": frame " << kSettled + 20 * i << " drawn with the savings differs from the frame "
+                << "without in " << apart.pixels << " pixels, by up to " << apart.most;
+        }
+        skippedAnywhere += saved.skipped;
+        keptAnywhere += saved.kept;
+    }
+    // Scenes at rest do skip frames and keep their still layers, or the savings are not there.
+    EXPECT_GT(skippedAnywhere, 0);
+    EXPECT_GT(keptAnywhere, 0u);
+}
+
+}  // namespace
