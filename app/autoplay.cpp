@@ -92,9 +92,27 @@ bool Covered(const Stage& st, Vec2 at) {
 
 // Something a finger can do something with: a button that is on, or a thing that
 // answers a press, drawn and not under a panel that takes every touch.
+// The toys of the waits, as a child sees them: snowflakes to pop, frost to wipe.
+bool IsToy(const Object& o) {
+    return o.sprite && (o.sprite->asset == "freezing/snowflake_big" || o.sprite->asset == "freezing/frost_patch");
+}
+
+// A touch area with no picture of its own over something that is drawn (the giggling
+// bowl's): on the screen where its place is.
+bool OnScreenArea(const Stage& st, ObjectId id) {
+    const Object* o = st.object(id);
+    if (o->sprite || o->image || !o->touch || !o->touch->on || o->scripts.empty() || !st.activeInHierarchy(id))
+        return false;
+    const Vec3 p = st.worldPosition(id);
+    const Vec2 c = st.worldToScreen(p), size = st.screenSize();
+    return c.x >= 0 && c.y >= 0 && c.x <= size.x && c.y <= size.y;
+}
+
 bool Touchable(const Stage& st, ObjectId id) {
     const Object* o = st.object(id);
-    if (!o || LeftAlone(o->name) || !Drawn(st, id) || InOverlay(st, id) || st.touchBlocked(id)) return false;
+    if (!o || LeftAlone(o->name) || InOverlay(st, id) || st.touchBlocked(id)) return false;
+    if (!Drawn(st, id)) return OnScreenArea(st, id);
+    if (IsToy(*o)) return true;
     // A button that is off is a thing at rest, whatever its touch area says.
     if (o->button) return o->button->on;
     return o->touch && o->touch->on && !o->scripts.empty();
