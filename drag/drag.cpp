@@ -54,6 +54,31 @@ const DragRule* DragRuleFor(std::string_view objectName) {
     return nullptr;
 }
 
+void DragLookups(std::string_view objectName, std::vector<std::string>& objects, std::vector<std::string>& groups) {
+    const DragRule* rule = DragRuleFor(objectName);
+    if (!rule) return;
+    auto add = [&](std::initializer_list<std::string_view> names) {
+        for (std::string_view n : names) objects.emplace_back(n);
+    };
+    add({rule->hint});
+    switch (rule->kind) {
+        case DragRuleKind::Mixer:
+            add({"mixl", "bls", "bul", "co", "mg"});
+            groups.emplace_back("10");
+            break;
+        case DragRuleKind::Pipe:
+            add({"candy", "pi", "ps", "co", "mg"});
+            for (const PourDone& p : kPourDone)
+                if (p.operation == rule->pourDone) groups.emplace_back(p.group);
+            break;
+        case DragRuleKind::Stick:
+            add({"stick"});
+            groups.emplace_back("2");
+            break;
+        case DragRuleKind::Fridge: add({"frig", "dor1"}); break;
+    }
+}
+
 namespace {
 
 stage::Vec3 Limited(stage::Vec3 p, const DragLimits& l) {

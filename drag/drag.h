@@ -79,6 +79,11 @@ inline constexpr std::array<DragRule, 10> kDragRules{{
 // The rule of a dragged object, or none: then it is only dragged and returned.
 const DragRule* DragRuleFor(std::string_view objectName);
 
+// What the rule for `objectName` finds by name in its scene (its hint, the mixture, the
+// mould, the slot, the fridge, the effects of a full mould), so a scene file that lacks one
+// is refused at load rather than failing when a child drags.
+void DragLookups(std::string_view objectName, std::vector<std::string>& objects, std::vector<std::string>& groups);
+
 // What a full mould does: stop the stream, sparkle, send its pipe away, hand over.
 struct PourDone {
     std::string_view operation;

@@ -6,6 +6,7 @@ namespace game {
 
 void RegisterDragScripts(stage::ScriptRegistry& registry) {
     registry.add<Drag>("Drag");
+    registry.find("Drag")->looksUpOn = DragLookups;
 }
 
 }  // namespace game

@@ -58,7 +58,8 @@ void RegisterFlowScripts(stage::ScriptRegistry& registry) {
     registry.add<eatchocolate>("eatchocolate");
 
     // What the scripts' code finds by name, so that a scene without it fails at its load.
-    // Names from the recipes and rules tables, and the drag's, are not listed yet.
+    // The drag controller's names follow from its rule table (drag/register.cpp); names from
+    // the recipe tables are not listed yet.
     auto looksUp = [&](std::initializer_list<const char*> classes, std::vector<std::string> objects,
                        std::vector<std::string> groups = {}) {
         for (const char* name : classes) {

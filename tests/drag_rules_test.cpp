@@ -1,10 +1,13 @@
 // The drag controller on small fixture scenes: following the finger, the rule table,
 // the mixer, pipe, stick and fridge rules, and the subscriber lists.
 #include <atomic>
+#include <sstream>
 #include <thread>
 
 #include "drag/drag.h"
 #include "flow/game.h"
+#include "stage/content/assets.h"
+#include "stage/content/content.h"
 #include "support/support.h"
 
 using namespace stage;
@@ -535,6 +538,54 @@ TEST(SubscriberList, ConcurrentChangesAreNeverLost) {
     calls = 0;
     list.raise();
     EXPECT_EQ(calls.load(), kThreads * kEach / 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A scene file that gives a dragged object its rule must hold what that rule finds by
+// name: it is refused at load, naming the place, not when a child first drags.
+struct RuleScene {
+    const char* dragged;
+    const char* others;  // the scene's other objects, one name a line
+    const char* missing;  // what the error names; empty: it loads
+};
+const RuleScene kRuleScenes[] = {
+    {"mixer2", "f2 mixl bls bul co mg", ""},
+    {"mixer2", "f2 bls bul co mg", "finds object \"mixl\""},
+    {"pipe", "f1 candy pi ps co mg", "plays tween group \"1\""},
+    {"s1", "f2", "finds object \"stick\""},
+    {"loli", "f3 frig", "finds object \"dor1\""},
+    {"loli", "f3 frig dor1", ""},
+    {"teddy", "", ""},  // no rule: it only follows the finger
+};
+
+TEST(DragRuleNames, AreCheckedWhenTheSceneLoads) {
+    stage::ScriptRegistry registry;
+    game::RegisterGameScripts(registry);
+    stage::AssetCatalog assets;
+    stage::ContentLibrary library;
+    for (const RuleScene& r : kRuleScenes) {
+        SCOPED_TRACE(std::string(r.dragged) + " with " + r.others);
+        std::string text = "scene: jelly\nobjects:\n  - name: " + std::string(r.dragged) + "\n    scripts: [Drag]\n";
+        std::istringstream others(r.others);
+        for (std::string name; others >> name;) text += "  - name: " + name + "\n";
+        const bool loads = std::string_view(r.missing).empty();
+        if (loads && std::string_view(r.dragged) == "mixer2")  // the stirred mixture's group
+            text += "  - name: cup\n    tweens: [{ group: \"10\", fade: 0, duration: 1 }]\n";
+        if (loads) {
+            EXPECT_NO_THROW(library.parseSceneText(text, "jelly.yaml", registry, assets));
+            continue;
+        }
+        try {
+            library.parseSceneText(text, "jelly.yaml", registry, assets);
+            ADD_FAILURE() << "loaded without an error";
+        } catch (const stage::ContentError& e) {
+            EXPECT_EQ(e.place.line, 4) << e.what();
+            EXPECT_NE(std::string(e.what()).find(r.missing), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

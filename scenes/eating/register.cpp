@@ -9,6 +9,7 @@ namespace game {
 // content needs the bite script too.
 void RegisterEatingScripts(stage::ScriptRegistry& registry) {
     registry.add<EatScript>("EatScript");
+    registry.find("EatScript")->looksUp = {"e"};  // the bite's crunch, checked at load
     registry.add<FinalScene>("FinalScene");
     registry.add<MealEnd>("MealEnd");
 }

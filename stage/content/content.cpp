@@ -931,6 +931,19 @@ void checkLookups(const std::vector<ObjectDef>& list, const std::set<std::string
                 if (!groups.count(group))
                     throw ContentError(s.at, "script " + inQuotes(s.className) + " plays tween group " +
                                                  inQuotes(group) + ", and no tween of the scene is in it");
+            if (info->looksUpOn) {
+                std::vector<std::string> objects, played;
+                info->looksUpOn(o.name, objects, played);
+                for (const std::string& name : objects)
+                    if (!names.count(name))
+                        throw ContentError(s.at, "script " + inQuotes(s.className) + " on " + inQuotes(o.name) +
+                                                     " finds object " + inQuotes(name) + " by name, and the scene has none");
+                for (const std::string& group : played)
+                    if (!groups.count(group))
+                        throw ContentError(s.at, "script " + inQuotes(s.className) + " on " + inQuotes(o.name) +
+                                                     " plays tween group " + inQuotes(group) +
+                                                     ", and no tween of the scene is in it");
+            }
         }
         checkLookups(o.children, names, groups, registry);
     }

@@ -198,6 +198,11 @@ struct ScriptClassInfo {
     // loaded: objects of that scene, objects that may also come kept from another scene
     // of the build list, and tween groups of the scene it plays.
     std::vector<std::string> looksUp, looksUpKept, playsGroups;
+    // The same for a class whose names follow from the object it stands on (the drag
+    // controller's rule for that object): objects, then tween groups.
+    std::function<void(std::string_view object, std::vector<std::string>& objects,
+                       std::vector<std::string>& groups)>
+        looksUpOn;
 };
 
 template <class T>
