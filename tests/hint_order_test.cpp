@@ -12,17 +12,23 @@ namespace {
 
 using flow_test::GameRun;
 
-TEST(HintOrder, EveryPanelDrawsOverEveryHintFinger) {
+// Loads every scene of the build list in turn on a 4:3 tablet and hands it to `check`.
+template <class F>
+void EveryScene(F check) {
     GameRun run;
     run.services().screen = {1024, 768};
     run.enter("Scene1");
-    const int scenes = run.runner().content().sceneCount();
-    int compared = 0;
-    for (int i = 0; i < scenes; ++i) {
+    for (int i = 0; i < run.runner().content().sceneCount(); ++i) {
         const std::string name = run.runner().content().scene(i)->name;
         SCOPED_TRACE(name);
         run.load(name);
-        stage::Stage& st = run.stage();
+        check(run.stage());
+    }
+}
+
+TEST(HintOrder, EveryPanelDrawsOverEveryHintFinger) {
+    int compared = 0;
+    EveryScene([&](stage::Stage& st) {
         auto rankOf = [&](stage::ObjectId id) {
             const stage::Object* o = st.object(id);
             return std::pair{st.layerRank(o->sprite->layer), o->sprite->order};
@@ -38,7 +44,7 @@ TEST(HintOrder, EveryPanelDrawsOverEveryHintFinger) {
                 ++compared;
             }
         }
-    }
+    });
     EXPECT_GT(compared, 20) << "the fingers and panels were not found";
 }
 
@@ -46,18 +52,10 @@ TEST(HintOrder, EveryPanelDrawsOverEveryHintFinger) {
 // open among them) may stand over its dim. Only the rate prompt, which the back key opens
 // over everything, is left out.
 TEST(PanelOrder, ThePausePanelCoversEverythingTheSceneDraws) {
-    GameRun run;
-    run.services().screen = {1024, 768};
-    run.enter("Scene1");
-    const int scenes = run.runner().content().sceneCount();
     int checked = 0;
-    for (int i = 0; i < scenes; ++i) {
-        const std::string name = run.runner().content().scene(i)->name;
-        run.load(name);
-        stage::Stage& st = run.stage();
+    EveryScene([&](stage::Stage& st) {
         const stage::ObjectId dim = st.findPath("pausePanel/dim");
-        if (!dim) continue;
-        SCOPED_TRACE(name);
+        if (!dim) return;
         const stage::Object* d = st.object(dim);
         const std::pair dimRank{st.layerRank(d->sprite->layer), d->sprite->order};
         for (const stage::ObjectId id : st.sceneObjects()) {
@@ -67,7 +65,7 @@ TEST(PanelOrder, ThePausePanelCoversEverythingTheSceneDraws) {
             EXPECT_LT(std::pair(st.layerRank(o->sprite->layer), o->sprite->order), dimRank) << path;
         }
         ++checked;
-    }
+    });
     EXPECT_GE(checked, 15) << "the stage scenes were not found";
 }
 
