@@ -1,11 +1,14 @@
-// A frame that shows what the screen already shows is neither drawn nor presented, and the
-// still bottom of a calm frame is kept as one picture. Neither may change the look: every
-// skipped frame, drawn after all, is the picture last presented, and the frames drawn with
-// the savings are those drawn without. Every scene of the build list, at rest after its
+// A frame that shows what the screen already shows is neither drawn nor presented; where
+// the screen keeps its pixels a calm frame redraws only the boxes that changed, and where
+// it does not, the still bottom of a calm frame is kept as one picture. None may change
+// the look: every skipped frame, drawn after all, is the picture last presented, every
+// frame drawn in part is that frame drawn whole, and the frames drawn with the savings are
+// those drawn without. Every scene of the build list, at rest after its
 // start, so the pulses, blinks and idle motions of each are put through it.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -66,7 +69,9 @@ Apart Compare(const std::string& a, const std::string& b) {
 
 struct Seen {
     int frames = 0, skipped = 0, differing = 0;
+    int inPart = 0, partsDiffering = 0;  // frames drawn in part, and those unlike the whole frame
     uint64_t kept = 0;                // still bottoms drawn into a kept picture
+    bool screenKeeps = false;
     std::vector<std::string> shots;  // every 20th resting frame
 };
 
@@ -91,12 +96,23 @@ Seen Watch(int index, bool savings, std::string& scene) {
     run.enter(scene);
     for (int i = 0; i < kLast && run.scene() == scene; ++i) {
         run.runner().step();
-        const uint64_t before = backend->stats().framesSkipped;
+        const stage::sdl::BackendStats before = backend->stats();
         backend->render(run.stage());
         if (i < kSettled) continue;
         ++seen.frames;
+        const bool skipped = backend->stats().framesSkipped != before.framesSkipped;
+        const bool inPart = backend->stats().framesInPart != before.framesInPart;
+        if (inPart) {
+            // What the screen holds after the frame drawn in part, then the frame drawn whole.
+            ++seen.inPart;
+            backend->capture(now);
+            backend->screenshot(run.stage(), shown);
+            if (bytes(now) != bytes(shown)) ++seen.partsDiffering;
+            if (i % 20 == 0) seen.shots.push_back(bytes(shown));
+            continue;
+        }
         // A screenshot presents what it draws: from the first, the screen is known.
-        if (i == kSettled || backend->stats().framesSkipped == before) {
+        if (i == kSettled || !skipped) {
             backend->screenshot(run.stage(), shown);  // what was presented
             if (i % 20 == 0) seen.shots.push_back(bytes(shown));
             continue;
@@ -107,6 +123,7 @@ Seen Watch(int index, bool savings, std::string& scene) {
         if (i % 20 == 0) seen.shots.push_back(bytes(now));
     }
     seen.kept = backend->stats().keptPictures;
+    seen.screenKeeps = backend->stats().screenKeeps;
     std::error_code ec;
     fs::remove_all(dir, ec);
     return seen;
@@ -115,15 +132,18 @@ Seen Watch(int index, bool savings, std::string& scene) {
 TEST(UnchangedFrames, SavedFramesLookAsFramesDrawnInFullInEveryScene) {
     flow_test::GameRun probe;
     const int sceneCount = probe.runner().content().sceneCount();
-    int skippedAnywhere = 0;
+    int skippedAnywhere = 0, inPartAnywhere = 0;
     uint64_t keptAnywhere = 0;
+    bool screenKeeps = false;
     for (int index = 0; index < sceneCount; ++index) {
         std::string scene;
         const Seen saved = Watch(index, true, scene);
         const Seen plain = Watch(index, false, scene);
         EXPECT_EQ(saved.differing, 0) << scene << ": " << saved.differing << " of " << saved.skipped
                                       << " skipped frames would have shown something else";
-        EXPECT_EQ(plain.skipped, 0) << scene;
+        EXPECT_EQ(saved.partsDiffering, 0) << scene << ": " << saved.partsDiffering << " of " << saved.inPart
+                                           << " frames drawn in part look unlike the same frames drawn whole";
+        EXPECT_EQ(plain.skipped + plain.inPart, 0) << scene;
         ASSERT_EQ(saved.shots.size(), plain.shots.size()) << scene;
         for (size_t i = 0; i < saved.shots.size(); ++i) {
             if (saved.shots[i] == plain.shots[i]) continue;
@@ -135,11 +155,17 @@ TEST(UnchangedFrames, SavedFramesLookAsFramesDrawnInFullInEveryScene) {
                 << "without in " << apart.pixels << " pixels, by up to " << apart.most;
         }
         skippedAnywhere += saved.skipped;
+        inPartAnywhere += saved.inPart;
         keptAnywhere += saved.kept;
+        screenKeeps = screenKeeps || saved.screenKeeps;
     }
-    // Scenes at rest do skip frames and keep their still layers, or the savings are not there.
+    // Scenes at rest do skip frames and draw in part (or keep their still layers where the
+    // screen does not keep its pixels), or the savings are not there.
     EXPECT_GT(skippedAnywhere, 0);
-    EXPECT_GT(keptAnywhere, 0u);
+    if (screenKeeps) EXPECT_GT(inPartAnywhere, 0);
+    else EXPECT_GT(keptAnywhere, 0u);
+    std::cout << "frames skipped " << skippedAnywhere << ", drawn in part " << inPartAnywhere
+              << ", kept bottoms " << keptAnywhere << (screenKeeps ? " (the screen keeps its pixels)\n" : "\n");
 }
 
 }  // namespace

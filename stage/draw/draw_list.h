@@ -35,6 +35,8 @@ public:
     bool sameAsShown() const { return !stale_ && ops_ == shown_; }
     void markShown();
     const std::vector<DrawOp>& ops() const { return ops_; }
+    const std::vector<DrawOp>& shown() const { return shown_; }
+    bool stale() const { return stale_; }  // what is on the screen is not known from the list
     // How many ops from the start (the screen's head included) are the same as in the frame
     // shown, ending where no clip is set: what can be drawn once and kept as one picture.
     size_t stillPrefix() const;

@@ -310,6 +310,14 @@ public:
             return false;
         }
         painter_->draw(stage, true);
+        const bool ok = save(png);
+        SDL_RenderPresent(renderer_);
+        return ok;
+    }
+
+    bool capture(const std::filesystem::path& png) override { return renderer_ && save(png); }
+
+    bool save(const std::filesystem::path& png) {
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -324,7 +332,6 @@ public:
         }
         if (!ok) log_.error("sdl: screenshot " + png.string() + ": " + SDL_GetError());
         if (shot) SDL_FreeSurface(shot);
-        SDL_RenderPresent(renderer_);
         return ok;
     }
 

@@ -38,6 +38,8 @@ struct BackendStats {
     uint64_t stillPictures = 0;   // still scroll areas drawn into their kept picture
     uint64_t framesSkipped = 0;   // frames that showed what was already there: not drawn
     uint64_t keptPictures = 0;    // still bottoms of calm frames drawn into their kept picture
+    uint64_t framesInPart = 0;    // frames that redrew only the boxes that changed
+    bool screenKeeps = false;     // the screen was found to hold its pixels between presents
     std::string renderer;         // the SDL render driver in use
 };
 
@@ -55,6 +57,9 @@ public:
     virtual void render(const Stage& stage) = 0;       // draw and present
     virtual void syncAudio(Stage& stage) = 0;          // sound sources -> mixer channels
     virtual bool screenshot(const Stage& stage, const std::filesystem::path& png) = 0;
+    // What the screen holds now, saved as it is, without drawing: a frame drawn in part
+    // is checked against the same frame drawn whole.
+    virtual bool capture(const std::filesystem::path& png) { (void)png; return false; }
     virtual Vec2 screenSize() const = 0;               // drawable pixels
     virtual BackendStats stats() const { return {}; }
     // The window can be seen (not hidden, not minimised, the app not in the background).

@@ -29,6 +29,7 @@ Painter::Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log
     // never grow these.
     for (auto* list : {&collected_, &lastCollected_, &drawList_}) list->reserve(512);
     for (auto& list : picked_) list.resize(512);
+    damage_.reserve(64);
 }
 
 Painter::~Painter() {
@@ -194,9 +195,9 @@ bool Painter::draw(const Stage& stage, bool force) {
         ++stats_.framesSkipped;
         return false;
     }
-    show(bg);
+    const bool present = show(bg, force);
     screen_.markShown();
-    return true;
+    return present;
 }
 
 uint64_t Painter::madeSoFar() const {
@@ -210,8 +211,12 @@ void Painter::setClip(const SDL_Rect* r) {
     else screen_.noClip();
 }
 
-void Painter::show(const Color& bg) {
-    if (keepUnchanged_) keepStill();
+bool Painter::show(const Color& bg, bool force) {
+    checkScreenKeeps();
+    if (!force && keepUnchanged_ && !screen_.stale() && screenKeeps_.keeps == Known::Yes &&
+        !std::exchange(screenKeeps_.wholeNext, false))
+        return showChanges();
+    if (keepUnchanged_ && screenKeeps_.keeps != Known::Yes) keepStill();
     SDL_RenderSetClipRect(renderer_, nullptr);
     size_t from = 0;
     if (kept_.count > 0) {
@@ -223,19 +228,33 @@ void Painter::show(const Color& bg) {
         SDL_RenderClear(renderer_);
     }
     replay(from, screen_.ops().size());
+    if (!force && keepUnchanged_) markScreen();
+    return true;
 }
 
-void Painter::replay(size_t from, size_t to) {
+void Painter::replay(size_t from, size_t to, const DamageBox* within) {
+    // Within a box every clip is cut to it, and a copy that cannot reach it is left out.
+    const SDL_Rect box = within ? SDL_Rect{within->x0, within->y0, within->x1 - within->x0, within->y1 - within->y0}
+                                : SDL_Rect{};
+    bool shut = false;  // the clip in force misses the box
     for (size_t i = from; i < to; ++i) {
         const DrawOp& op = screen_.ops()[i];
-        if (op.kind == DrawOp::Kind::NoClip) {
-            SDL_RenderSetClipRect(renderer_, nullptr);
+        if (op.kind != DrawOp::Kind::Copy) {
+            SDL_Rect r{int(op.x), int(op.y), int(op.w), int(op.h)};
+            const bool clip = op.kind == DrawOp::Kind::Clip;
+            if (!within) {
+                SDL_RenderSetClipRect(renderer_, clip ? &r : nullptr);
+                continue;
+            }
+            SDL_Rect cut = box;
+            shut = clip && !SDL_IntersectRect(&r, &box, &cut);
+            if (!shut) SDL_RenderSetClipRect(renderer_, &cut);
             continue;
         }
-        if (op.kind == DrawOp::Kind::Clip) {
-            const SDL_Rect r{int(op.x), int(op.y), int(op.w), int(op.h)};
-            SDL_RenderSetClipRect(renderer_, &r);
-            continue;
+        if (within) {
+            if (shut) continue;
+            const DamageBox b = touchedBy(op);
+            if (b.x1 <= within->x0 || b.x0 >= within->x1 || b.y1 <= within->y0 || b.y0 >= within->y1) continue;
         }
         auto* t = static_cast<SDL_Texture*>(const_cast<void*>(op.texture));
         SDL_SetTextureColorMod(t, op.mod[0], op.mod[1], op.mod[2]);

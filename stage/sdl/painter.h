@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "stage/draw/damage.h"
 #include "stage/draw/draw_list.h"
 #include "stage/draw/mask.h"
 #include "stage/sdl/backend.h"
@@ -106,8 +107,12 @@ private:
     void drawItem(const Stage& stage, const Item& item);
     void blit(const Blit& b);
     void setClip(const SDL_Rect* r);
-    void show(const Color& background);  // the frame's draw list, to the renderer
-    void replay(size_t from, size_t to);
+    bool show(const Color& background, bool force);  // the frame's draw list, to the renderer; false: nothing to present
+    void replay(size_t from, size_t to, const DamageBox* within = nullptr);
+    // Redrawing only what changed, where the screen keeps its pixels (painter_partial.cpp).
+    bool showChanges();
+    void checkScreenKeeps();
+    void markScreen();
     void keepStill();  // kept layers (painter_kept.cpp)
     void dropKept();
     uint64_t madeSoFar() const;
@@ -191,6 +196,17 @@ private:
         int w = 0, h = 0;
     } kept_;
     bool madeThisFrame_ = false;
+    // Whether the screen still holds the last frame when the next is drawn: learnt from a
+    // marked pixel over the first frames; only then are frames drawn in part.
+    enum class Known { Not, Yes, No };
+    struct {
+        Known keeps = Known::Not;
+        int hits = 0;
+        bool pending = false;  // a mark is on the screen, to be read back before the next frame
+        uint32_t mark = 0;
+        bool wholeNext = false;
+    } screenKeeps_;
+    std::vector<DamageBox> damage_;
 };
 
 }  // namespace stage::sdl

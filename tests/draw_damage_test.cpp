@@ -1,0 +1,118 @@
+// Where one frame's draw list can put other pixels than the last one's: the boxes a frame
+// drawn in part redraws. A box too small leaves old pixels on the screen, so each case
+// checks that what changed lies inside the boxes and that what did not stays out.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "stage/draw/damage.h"
+
+namespace {
+
+using stage::DamageBox;
+using stage::DrawList;
+using stage::DrawOp;
+
+int tex[4];  // stand-ins for textures: only their addresses are compared
+
+DrawOp Copy(float x, float y, float w, float h, int t = 0, float angle = 0) {
+    DrawOp op;
+    op.texture = &tex[t];
+    op.x = x, op.y = y, op.w = w, op.h = h;
+    op.angle = angle, op.cx = w / 2, op.cy = h / 2;
+    return op;
+}
+
+DrawOp Clip(float x, float y, float w, float h) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::Clip;
+    op.x = x, op.y = y, op.w = w, op.h = h;
+    return op;
+}
+
+std::vector<DrawOp> Frame(std::vector<DrawOp> ops, int w = 1280, int h = 720, uint32_t background = 0x102030) {
+    DrawList list;
+    list.begin(w, h, background);
+    for (const DrawOp& op : ops) list.add(op);
+    return list.ops();
+}
+
+bool Inside(const DamageBox& in, const std::vector<DamageBox>& boxes) {
+    for (const DamageBox& b : boxes)
+        if (b.x0 <= in.x0 && b.y0 <= in.y0 && in.x1 <= b.x1 && in.y1 <= b.y1) return true;
+    return false;
+}
+
+bool Touches(const DamageBox& a, const std::vector<DamageBox>& boxes) {
+    for (const DamageBox& b : boxes)
+        if (a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) return true;
+    return false;
+}
+
+const DrawOp kBackground = Copy(0, 0, 1280, 720, 1);
+
+TEST(Damage, ChangedCopiesAreInsideTheBoxesAndStillOnesOutside) {
+    struct Case {
+        const char* what;
+        std::vector<DrawOp> shown, next;
+        std::vector<DamageBox> changed;  // must lie inside a box
+        std::vector<DamageBox> still;    // must touch none
+    };
+    const Case cases[] = {
+        {"the same frame", Frame({kBackground, Copy(10, 10, 50, 50)}), Frame({kBackground, Copy(10, 10, 50, 50)}),
+         {}, {{0, 0, 1280, 720}}},
+        {"a pulse in a corner",
+         Frame({kBackground, Copy(1100, 20, 100, 100), Copy(20, 600, 80, 80)}),
+         Frame({kBackground, Copy(1095, 15, 110, 110), Copy(20, 600, 80, 80)}),
+         {{1095, 15, 1205, 125}, {1100, 20, 1200, 120}}, {{20, 600, 100, 680}}},
+        {"two far apart, each its own box",
+         Frame({kBackground, Copy(10, 10, 40, 40), Copy(1200, 650, 40, 40)}),
+         Frame({kBackground, Copy(12, 10, 40, 40), Copy(1200, 652, 40, 40)}),
+         {{10, 10, 52, 50}, {1200, 650, 1240, 692}}, {{600, 300, 700, 400}}},
+        {"a turn reaches past the upright box", Frame({kBackground, Copy(600, 300, 100, 100, 0, 0)}),
+         Frame({kBackground, Copy(600, 300, 100, 100, 0, 45)}), {{580, 280, 720, 420}}, {}},
+        {"a copy that came", Frame({kBackground}), Frame({kBackground, Copy(300, 200, 64, 64)}),
+         {{300, 200, 364, 264}}, {{0, 0, 200, 720}}},
+        {"a copy that went from under a still one",
+         Frame({kBackground, Copy(300, 200, 64, 64, 2), Copy(900, 500, 64, 64)}),
+         Frame({kBackground, Copy(900, 500, 64, 64)}), {{300, 200, 364, 264}}, {{0, 0, 200, 720}}},
+        {"off the screen", Frame({kBackground, Copy(-400, 10, 50, 50)}), Frame({kBackground, Copy(-300, 10, 50, 50)}),
+         {}, {{0, 0, 1280, 720}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<DamageBox> boxes;
+        ASSERT_TRUE(stage::damageBetween(c.shown, c.next, boxes)) << c.what;
+        EXPECT_LE(boxes.size(), 4u) << c.what;
+        for (const DamageBox& b : c.changed) EXPECT_TRUE(Inside(b, boxes)) << c.what;
+        for (const DamageBox& b : c.still) EXPECT_FALSE(Touches(b, boxes)) << c.what;
+    }
+}
+
+TEST(Damage, TheWholeScreenWhenItsSizeBackgroundOrClipsChangeOrMostOfItMoves) {
+    struct Case {
+        const char* what;
+        std::vector<DrawOp> shown, next;
+    };
+    std::vector<DrawOp> many, moved;
+    for (int i = 0; i < 12; ++i) {
+        many.push_back(Copy(float(i * 100), float(i * 50), 90, 90));
+        moved.push_back(Copy(float(i * 100 + 3), float(i * 50), 90, 90));
+    }
+    const Case cases[] = {
+        {"a new size", Frame({kBackground}), Frame({kBackground}, 1920, 1080)},
+        {"a new background", Frame({kBackground}), Frame({kBackground}, 1280, 720, 0xffffff)},
+        {"a clip moved", Frame({kBackground, Clip(0, 0, 100, 100), Copy(0, 0, 50, 50)}),
+         Frame({kBackground, Clip(0, 0, 120, 100), Copy(0, 0, 50, 50)})},
+        {"a clip came", Frame({kBackground, Copy(0, 0, 50, 50)}),
+         Frame({kBackground, Clip(0, 0, 100, 100), Copy(0, 0, 50, 50)})},
+        {"the background moved", Frame({kBackground}), Frame({Copy(-10, 0, 1300, 720, 1)})},
+        {"everything moved", Frame(many), Frame(moved)},
+        {"nothing shown yet", {}, Frame({kBackground})},
+    };
+    for (const Case& c : cases) {
+        std::vector<DamageBox> boxes;
+        EXPECT_FALSE(stage::damageBetween(c.shown, c.next, boxes)) << c.what;
+    }
+}
+
+}  // namespace
