@@ -33,6 +33,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double kHeadlessStep = 1.0 / 60;
 constexpr double kLongestStep = 1.0 / 20;  // a stalled window must not jump the game ahead
 constexpr double kAmbientStep = 1.0 / 20;  // frames of a scene where only pulses and blinks move
+constexpr double kEndlessPlays = 10;       // seconds pulses play alone before they rest (a window's)
+constexpr double kRestingLook = 0.25;      // scripts that watch the clock still get a look this often
 constexpr double kSlack = 1e-6;
 constexpr std::string_view kAdsSetting = "ads";  // off | house | fill | fail, when no flag says
 
@@ -316,6 +318,9 @@ int Run(Options options) {
     if (!options.autoplay.empty())
         autoplay.emplace(Autoplay::Chains(options.autoplay), options.seed, !options.headless);
 
+    // A window left alone stops drawing its endless pulses after a while; replays, the
+    // monkey and autoplay keep every frame as a headless run has it.
+    if (!options.headless && !player && !monkey && !autoplay && !switches) stage.restEndlessMotionAfter(kEndlessPlays);
     stage.start(startIndex);
     takeDue();
     auto wallLeft = [&] {
@@ -347,8 +352,8 @@ int Run(Options options) {
             // Idle: sleep until a timer, a capture or the time limit is due, or an event
             // comes, instead of spinning. Sleeping before the events are read lets the one
             // that wakes us (a release, a resize) reach this frame. A replay keeps it awake.
-            double wait = 3600;
-            if (auto due = stage.nextDueTime()) wait = *due - stage.time();
+            double wait = stage.endlessResting() ? kRestingLook : 3600;
+            if (auto due = stage.nextDueTime()) wait = std::min(wait, *due - stage.time());
             if (options.seconds) wait = std::min(wait, *options.seconds - stage.time());
             for (const auto& f : shots) wait = std::min(wait, f.time - stage.time());
             for (const auto& f : dumps) wait = std::min(wait, f.time - stage.time());

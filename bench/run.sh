@@ -17,7 +17,7 @@ if [ -n "${BENCH_DISPLAY:-}" ]; then
   export DISPLAY=$BENCH_DISPLAY
 else
   for n in $(seq 90 99); do [ -e /tmp/.X11-unix/X$n ] || { DISPLAY_NUM=$n; break; }; done
-  Xvfb :$DISPLAY_NUM -screen 0 1920x1080x24 >/dev/null 2>&1 &
+  Xvfb :$DISPLAY_NUM -screen 0 2600x1500x24 >/dev/null 2>&1 &
   XVFB_PID=$!
   export DISPLAY=:$DISPLAY_NUM
   sleep 1
@@ -54,18 +54,35 @@ for n in ${BENCH_SPRITES:-1000 3000 10000}; do
 done
 
 echo "== a window where the child touches nothing: % of one core"
+# Each scene as a child leaves it, at 1280x720 and 2560x1440 side by side: while its endless
+# pulses play (4-8 s, the scene's own start over), and once they rest (they rest 10 s after
+# the last touch or anything new; measured 15-19 s).
 D=$WORK/idle; mkdir -p "$D"
 "$GAME" --headless --seconds 0.1 --data-dir "$D" >/dev/null 2>&1  # settings in place
 mapfile -t SCENES < <(sed -n 's/^  - \([A-Za-z0-9_]*\).*/\1/p' content/build.yaml)
 [ -n "${BENCH_QUICK:-}" ] && SCENES=(Scene1 selection jelly eatjelly)
-worst=0
+# Two spans of one run: "playing resting" as % of one core.
+two_spans() {
+  "$GAME" --wall-seconds 20 "$@" >/dev/null 2>&1 &
+  local pid=$! a b c d
+  sleep 4; a=$(cpu_ticks $pid); sleep 4; b=$(cpu_ticks $pid)
+  sleep 7; c=$(cpu_ticks $pid); sleep 4; d=$(cpu_ticks $pid)
+  wait $pid 2>/dev/null
+  echo "$(( (b - a) * 100 / (4 * TICK) )) $(( (d - c) * 100 / (4 * TICK) ))"
+}
+worst=(0 0 0 0)
+printf '  %-22s %18s %18s\n' scene "1280x720 play/rest" "2560x1440 play/rest"
 for s in "${SCENES[@]}"; do
   [ "$s" = splash ] && continue  # it moves on to the menu by itself
-  c=$(window_cpu 7 5 --data-dir "$D" --scene "$s")
-  say "  $s" "$c % (goal: 20 % with ambient motion, 1 % with none)"
-  [ "$c" -gt "$worst" ] && worst=$c
+  mkdir -p "$D/$s"; cp "$D"/*.db "$D/$s/" 2>/dev/null
+  two_spans --data-dir "$D" --scene "$s" >"$WORK/small" &
+  big=$(two_spans --data-dir "$D/$s" --size 2560x1440 --scene "$s"); wait
+  read -r p1 r1 <"$WORK/small"; read -r p2 r2 <<<"$big"
+  printf '  %-22s %10s %% / %2s %% %10s %% / %2s %%\n' "$s" "$p1" "$r1" "$p2" "$r2"
+  i=0; for v in $p1 $r1 $p2 $r2; do [ "$v" -gt "${worst[$i]}" ] && worst[$i]=$v; i=$((i + 1)); done
 done
-say "  worst scene" "$worst % (goal: 20 %)"
+say "  worst, 1280x720" "${worst[0]} % playing, ${worst[1]} % at rest (goal: 10 %)"
+say "  worst, 2560x1440" "${worst[2]} % playing, ${worst[3]} % at rest (goal: 25 %)"
 c=$(window_cpu 3 5 --content tests/fixtures/app --fixtures --data-dir "$D" --scene second)
 say "  a scene with nothing moving" "$c % (goal: 1 %)"
 c=$(window_cpu 4 5 --data-dir "$D" --scene Scene1 --hide-after 2)

@@ -447,3 +447,41 @@ TEST_F(Tweens, NamedTweenLoopTypes) {
         tweens().killTarget(o);
     }
 }
+
+// A window left alone: its endless pulses play a while, then hold where they are, and a
+// touch or a tween that begins wakes them where they stood. Off, nothing ever rests.
+TEST_F(Tweens, EndlessMotionRestsWhenLeftAloneAndWakesWhereItStood) {
+    const ObjectId pulse = make("pulse");
+    TweenRef(&stage(), moveX(pulse, 1, 1)).loops(-1, LoopMode::Yoyo);
+    auto play = [&](double seconds, InputFrame in = {}) {
+        for (int i = 0; i < int(seconds * 60); ++i) {
+            stage().setInput(in);
+            stage().step(1.0 / 60);
+        }
+    };
+    play(30);
+    EXPECT_FALSE(stage().endlessResting()) << "nobody asked for rest";
+
+    stage().restEndlessMotionAfter(2);
+    play(2.5);
+    ASSERT_TRUE(stage().endlessResting());
+    EXPECT_EQ(stage().motion(), Stage::Motion::None);
+    const float held = x(pulse);
+    play(1.3);
+    EXPECT_EQ(x(pulse), held);
+
+    InputFrame touch;
+    touch.pointerDown = true;
+    play(1.0 / 60, touch);
+    EXPECT_FALSE(stage().endlessResting());
+    EXPECT_NEAR(x(pulse), held, 1.0f / 30) << "it takes up where it stood";
+    play(0.5);
+    EXPECT_NE(x(pulse), held);
+
+    play(2.5);
+    ASSERT_TRUE(stage().endlessResting());
+    const ObjectId hint = make("hint");
+    moveX(hint, 3, 0.5f);  // a hint coming back
+    play(2.0 / 60);
+    EXPECT_FALSE(stage().endlessResting());
+}

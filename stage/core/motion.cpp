@@ -1,7 +1,7 @@
 // What moves on the stage, for the window loop's frame rate. Meaningful motion is what
 // the child caused or is waiting to see: a tween that ends (once its delay is over), a drag, particles, a
 // scene load, a sequence that works every frame. Ambient motion goes on by itself for ever: endless pulses
-// and blinks, looping flip-books and clips. Sound is not motion: music plays on in the mixer whether or not a
+// and blinks, looping flip-books and clips; once they rest (endless_rest.cpp) they are none. Sound is not motion: music plays on in the mixer whether or not a
 // frame is drawn.
 #include "stage/core/stage.h"
 
@@ -21,7 +21,7 @@ Stage::Motion Stage::motion() const {
             ambient = true;
         else if (t.spec.loops >= 0)
             meaningful = true;
-        else if (activeInHierarchy(t.target))
+        else if (activeInHierarchy(t.target) && !endlessResting_)
             ambient = true;
     });
     if (meaningful) return Motion::Meaningful;
@@ -32,11 +32,11 @@ Stage::Motion Stage::motion() const {
             return Motion::Meaningful;
         if (o->animator && o->animator->on) {
             if (!o->animator->clip.loop) return Motion::Meaningful;
-            ambient = true;
+            ambient = ambient || !endlessResting_;
         }
         if (o->frames && o->frames->running()) {
             if (!o->frames->loop) return Motion::Meaningful;
-            ambient = true;
+            ambient = ambient || !endlessResting_;
         }
         for (const auto& sc : o->scripts)
             for (const Sequence& q : sc->sequences_)

@@ -118,6 +118,7 @@ void Stage::step(double dt) {
     runDelayedCalls();
     simulate(float(scaled));
     tweens_->update(*this, float(scaled));
+    noteEndlessRest(scaled);
     restWhenOverdue();
     endOfFrame();
 }
@@ -784,8 +785,9 @@ void Stage::runDelayedCalls() {
 
 void Stage::simulate(float dt) {
     walkActive([&](Object& o) {
-        if (o.animator && o.animator->on) AdvanceAnimator(*this, o, dt);
-        if (o.frames && o.frames->running()) AdvanceFrames(*this, o, dt);
+        // At rest the endless loops hold where they are.
+        if (o.animator && o.animator->on && !(endlessResting_ && o.animator->clip.loop)) AdvanceAnimator(*this, o, dt);
+        if (o.frames && o.frames->running() && !(endlessResting_ && o.frames->loop)) AdvanceFrames(*this, o, dt);
         if (o.particles) AdvanceParticles(*this, o, dt);
         if (o.sound) AdvanceSound(*this, o, time_, dt);
         if (o.scroll) CoastScroll(*this, o, dt);

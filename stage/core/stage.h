@@ -100,6 +100,13 @@ public:
     enum class Motion { None, Ambient, Meaningful };
     Motion motion() const;
 
+    // ---- endless motion at rest (stage/motion/endless_rest.cpp) ----
+    // Off unless asked for (the window asks): once endless pulses, blinks and loops have
+    // played on their own for `seconds` with nothing touched, they hold where they are and
+    // the motion counts as none, until a touch or anything new moves. 0: never.
+    void restEndlessMotionAfter(double seconds) { endlessRestAfter_ = seconds; }
+    bool endlessResting() const { return endlessResting_; }
+
     // ---- overlays (stage/overlays/overlay.cpp) ----
     // An overlay runs each frame until removed; it must outlive its place here.
     void addOverlay(Overlay* overlay);
@@ -304,6 +311,10 @@ private:
     mutable std::vector<ObjectId> touchOrder_;
     InputFrame nextInput_, lastInput_;
     InputState input_;
+    double endlessRestAfter_ = 0, endlessAlone_ = 0;
+    bool endlessResting_ = false;
+    uint64_t tweensBegunSeen_ = 0;
+    void noteEndlessRest(double dt);
     double backHeldFor_ = 0, nextBackRepeat_ = 0;
     uint64_t backPressScene_ = 0;  // the scene load that saw the back key go down
     bool backToOverlay_ = false;   // an overlay held the scene when the back key went down

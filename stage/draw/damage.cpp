@@ -8,8 +8,8 @@ namespace stage {
 
 namespace {
 
-constexpr size_t kMostBoxes = 4;     // more are merged: each box is one more pass over the list
-constexpr int kNear = 24;            // boxes this close are drawn as one
+constexpr size_t kMostBoxes = 6;     // more are merged: each box is one more pass over the list
+constexpr int kNear = 2;             // boxes this close are drawn as one
 constexpr double kMostOfScreen = 0.6;  // past this a whole frame costs hardly more
 
 DamageBox joined(const DamageBox& a, const DamageBox& b) {

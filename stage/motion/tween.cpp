@@ -271,12 +271,14 @@ void TweenSystem::update(Stage& stage, float dt) {
             t.killed = true;
             continue;
         }
+        if (t.begun && t.spec.loops < 0 && stage.endlessResting()) continue;  // holds where it is
         if (t.fresh) t.fresh = false;  // made this frame, before the tweens ran: starts at 0
         else t.elapsed += dt;
         if (t.elapsed + kTimeSlack < t.spec.delay) continue;
 
         if (!t.begun) {
             t.begun = true;
+            ++begun_;
             t.start = t.spec.hasFrom ? t.spec.from : readValue(stage, *o, t.spec);
             if (t.spec.relative) t.spec.to = t.start + t.spec.to;
             if (stage.care().calmMotion) calm::CalmDown(t.spec, t.start);

@@ -78,9 +78,11 @@ public:
                 if (!t.killed && t.phase != TweenState::Phase::Done) f(t);
     }
     void clear();
+    uint64_t begunSoFar() const { return begun_; }  // tweens past their delay, since the start
 
 private:
     std::vector<TweenState> tweens_;
+    uint64_t begun_ = 0;
     std::vector<TweenState> added_;  // made during update; joined after it
     uint64_t nextId_ = 1;
     bool updating_ = false;
