@@ -70,8 +70,12 @@ DamageBox touchedBy(const DrawOp& op) {
 }
 
 bool damageBetween(const std::vector<DrawOp>& shown, const std::vector<DrawOp>& next,
-                   std::vector<DamageBox>& boxes) {
+                   std::vector<DamageBox>& boxes, const std::vector<const void*>& redrawn) {
     boxes.clear();
+    auto same = [&](const DrawOp& a, const DrawOp& b) {
+        return a == b && (a.kind != DrawOp::Kind::Copy ||
+                          std::find(redrawn.begin(), redrawn.end(), a.texture) == redrawn.end());
+    };
     if (shown.empty() || next.empty() || !(shown.front() == next.front())) return false;
     const int w = int(next.front().w), h = int(next.front().h);
     auto add = [&](const DrawOp& op) {
@@ -84,7 +88,7 @@ bool damageBetween(const std::vector<DrawOp>& shown, const std::vector<DrawOp>& 
         // pixels the two of them cover; the others, copy for copy the same, put the same
         // pixels over those.
         for (size_t i = 1; i < next.size(); ++i) {
-            if (shown[i] == next[i]) continue;
+            if (same(shown[i], next[i])) continue;
             if (isClip(shown[i]) || isClip(next[i])) return false;
             add(shown[i]);
             add(next[i]);
@@ -92,10 +96,10 @@ bool damageBetween(const std::vector<DrawOp>& shown, const std::vector<DrawOp>& 
     } else {
         // Copies came or went: what lies between the same start and the same end changed.
         size_t head = 1;
-        while (head < shown.size() && head < next.size() && shown[head] == next[head]) ++head;
+        while (head < shown.size() && head < next.size() && same(shown[head], next[head])) ++head;
         size_t tail = 0;
         while (tail < shown.size() - head && tail < next.size() - head &&
-               shown[shown.size() - 1 - tail] == next[next.size() - 1 - tail])
+               same(shown[shown.size() - 1 - tail], next[next.size() - 1 - tail]))
             ++tail;
         for (const auto* list : {&shown, &next})
             for (size_t i = head; i < list->size() - tail; ++i) {

@@ -22,7 +22,8 @@ DamageBox touchedBy(const DrawOp& op);
 // The boxes outside which `next` puts the same pixels on the screen as `shown`. False when
 // the whole screen must be drawn: the screen's size or background changed, a clip changed,
 // or the boxes would cover most of the screen anyway.
+// Copies of a texture in `redrawn` count as changed even where they are the same.
 bool damageBetween(const std::vector<DrawOp>& shown, const std::vector<DrawOp>& next,
-                   std::vector<DamageBox>& boxes);
+                   std::vector<DamageBox>& boxes, const std::vector<const void*>& redrawn = {});
 
 }  // namespace stage

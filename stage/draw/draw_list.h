@@ -31,8 +31,13 @@ public:
     void noClip();
     // Something the list cannot see changed (a texture's pixels, a lost screen).
     void invalidate() { stale_ = true; }
+    // A picture drawn again this frame under the same texture (a cut-out group's): the
+    // copies of it count as changed, the rest of the list as it is.
+    void redrawn(const void* texture) { redrawn_.push_back(texture); }
+    const std::vector<const void*>& redrawnTextures() const { return redrawn_; }
+    bool isRedrawn(const DrawOp& op) const;
     // The frame shows what the last presented one did.
-    bool sameAsShown() const { return !stale_ && ops_ == shown_; }
+    bool sameAsShown() const;
     void markShown();
     const std::vector<DrawOp>& ops() const { return ops_; }
     const std::vector<DrawOp>& shown() const { return shown_; }
@@ -43,6 +48,7 @@ public:
 
 private:
     std::vector<DrawOp> ops_, shown_;
+    std::vector<const void*> redrawn_;
     bool stale_ = true;
 };
 

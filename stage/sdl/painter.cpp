@@ -135,6 +135,7 @@ bool Painter::draw(const Stage& stage, bool force) {
 
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
+    textures_.fitScreen(w, h);
     screen_.begin(w, h, uint32_t(byte(bg.r)) << 16 | uint32_t(byte(bg.g)) << 8 | byte(bg.b));
     const float pixelsPerUnit = float(h) / (2 * Stage::kCameraHalfHeight);
     // The stage's camera when it agrees with our drawable size; the same projection of
@@ -187,8 +188,8 @@ bool Painter::draw(const Stage& stage, bool force) {
         }
     }
 
-    // A texture made or a group's picture drawn again this frame changes pixels the list
-    // cannot see: its pointer may be the same.
+    // A texture made this frame changes pixels the list cannot see: its pointer may be
+    // that of one let go.
     madeThisFrame_ = madeSoFar() != madeBefore;
     if (!keepUnchanged_ || madeThisFrame_) screen_.invalidate();
     if (!force && screen_.sameAsShown()) {
@@ -201,8 +202,8 @@ bool Painter::draw(const Stage& stage, bool force) {
 }
 
 uint64_t Painter::madeSoFar() const {
-    return stats_.rasterised + stats_.diskCacheHits + stats_.textsRendered + stats_.stillPictures +
-           groupsComposed_ + (dot_ ? 1 : 0);
+    // A group or a still area drawn again keeps its texture: the draw list is told which.
+    return stats_.rasterised + stats_.diskCacheHits + stats_.textsRendered + (dot_ ? 1 : 0);
 }
 
 void Painter::setClip(const SDL_Rect* r) {

@@ -189,6 +189,7 @@ void Painter::drawGroup(const Stage& stage, int group) {
         }
         cache.fingerprint = fingerprint_;
         ++(still ? stats_.stillPictures : groupsComposed_);
+        screen_.redrawn(cutOnGpu_ ? cache.target : cache.shown);
     }
     // Only the group's box: the rest of the picture is clear, and blending a whole
     // screen of nothing costs a software GL as much as a background.

@@ -57,7 +57,7 @@ void Painter::markScreen() {
 bool Painter::showChanges() {
     const uint32_t rgb = uint32_t(screen_.ops().front().flip);  // the screen's head holds its background
     const Uint8 r = Uint8(rgb >> 16), g = Uint8(rgb >> 8), b = Uint8(rgb);
-    if (!damageBetween(screen_.shown(), screen_.ops(), damage_)) {
+    if (!damageBetween(screen_.shown(), screen_.ops(), damage_, screen_.redrawnTextures())) {
         // Too much changed: the whole frame.
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, r, g, b, 255);

@@ -401,7 +401,7 @@ void TextureCache::release(Entry& e) {
 
 // Over budget: the pictures not drawn for longest go first, never one drawn this frame.
 void TextureCache::keepInBudget(const Entry& keep) {
-    while (bytes_ > limits_.budget) {
+    while (bytes_ > budget_) {
         Entry* oldest = nullptr;
         for (auto& [name, e] : entries_)
             if (e.tex.texture && &e != &keep && e.lastDrawn < frame_ &&

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -68,6 +69,13 @@ public:
     void makeWanted();
 
     void beginFrame() { ++frame_; }
+    // The budget is for a 1280x720 screen and grows with a bigger one: every picture's
+    // pixels grow with it, and a budget that cannot hold one scene's pictures would make
+    // them again frame after frame.
+    void fitScreen(int w, int h) {
+        const uint64_t pixels = uint64_t(std::max(w, 0)) * uint64_t(std::max(h, 0));
+        budget_ = std::max(limits_.budget, limits_.budget * pixels / (1280 * 720));
+    }
     // A new scene: pictures outside `used` give their textures back.
     void keepOnly(const std::set<std::string, std::less<>>& used);
     void dropAll();  // the renderer lost them; they are made again on use
@@ -104,6 +112,7 @@ private:
     std::filesystem::path cacheDir_;
     BackendStats& stats_;
     TextureLimits limits_;
+    uint64_t budget_ = limits_.budget;  // for the screen drawn on
     std::map<std::string, Entry, std::less<>> entries_;
     std::set<std::string, std::less<>> reported_;
     std::unique_ptr<Writer> writer_;
