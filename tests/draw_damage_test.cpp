@@ -93,6 +93,11 @@ TEST(Damage, TheWholeScreenWhenItsSizeBackgroundOrClipsChangeOrMostOfItMoves) {
         const char* what;
         std::vector<DrawOp> shown, next;
     };
+    std::vector<DrawOp> many{kBackground}, moved{kBackground};
+    for (int i = 0; i < 100; ++i) {  // small sprites all over, every one moving
+        many.push_back(Copy(float(i % 10 * 120), float(i / 10 * 70), 8, 8));
+        moved.push_back(Copy(float(i % 10 * 120 + 2), float(i / 10 * 70), 8, 8));
+    }
     const Case cases[] = {
         {"a new size", Frame({kBackground}), Frame({kBackground}, 1920, 1080)},
         {"a new background", Frame({kBackground}), Frame({kBackground}, 1280, 720, 0xffffff)},
@@ -104,6 +109,7 @@ TEST(Damage, TheWholeScreenWhenItsSizeBackgroundOrClipsChangeOrMostOfItMoves) {
         {"most of the screen moved", Frame({kBackground, Copy(40, 10, 1200, 700)}),
          Frame({kBackground, Copy(43, 10, 1200, 700)})},
         {"nothing shown yet", {}, Frame({kBackground})},
+        {"a busy frame", Frame(many), Frame(moved)},
     };
     for (const Case& c : cases) {
         std::vector<DamageBox> boxes;

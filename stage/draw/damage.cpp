@@ -11,6 +11,7 @@ namespace {
 constexpr size_t kMostBoxes = 6;     // more are merged: each box is one more pass over the list
 constexpr int kNear = 2;             // boxes this close are drawn as one
 constexpr double kMostOfScreen = 0.6;  // past this a whole frame costs hardly more
+constexpr size_t kMostChanges = 48;    // more copies changed (a busy frame): drawn whole, not sorted out
 
 DamageBox joined(const DamageBox& a, const DamageBox& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
@@ -82,6 +83,7 @@ bool damageBetween(const std::vector<DrawOp>& shown, const std::vector<DrawOp>& 
         DamageBox b = touchedBy(op);
         b = {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, w), std::min(b.y1, h)};
         if (b.x0 < b.x1 && b.y0 < b.y1) boxes.push_back(b);
+        return boxes.size() <= kMostChanges;
     };
     if (shown.size() == next.size()) {
         // The same number of copies: one that differs from its fellow changes at most the
@@ -89,9 +91,7 @@ bool damageBetween(const std::vector<DrawOp>& shown, const std::vector<DrawOp>& 
         // pixels over those.
         for (size_t i = 1; i < next.size(); ++i) {
             if (same(shown[i], next[i])) continue;
-            if (isClip(shown[i]) || isClip(next[i])) return false;
-            add(shown[i]);
-            add(next[i]);
+            if (isClip(shown[i]) || isClip(next[i]) || !add(shown[i]) || !add(next[i])) return false;
         }
     } else {
         // Copies came or went: what lies between the same start and the same end changed.
@@ -103,8 +103,7 @@ bool damageBetween(const std::vector<DrawOp>& shown, const std::vector<DrawOp>& 
             ++tail;
         for (const auto* list : {&shown, &next})
             for (size_t i = head; i < list->size() - tail; ++i) {
-                if (isClip((*list)[i])) return false;
-                add((*list)[i]);
+                if (isClip((*list)[i]) || !add((*list)[i])) return false;
             }
     }
     merge(boxes);
