@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/autoplay.h"
 #include "flow_fixture.h"
 #include "stage/sdl/backend.h"
 
@@ -166,6 +168,47 @@ TEST(UnchangedFrames, SavedFramesLookAsFramesDrawnInFullInEveryScene) {
     else EXPECT_GT(keptAnywhere, 0u);
     std::cout << "frames skipped " << skippedAnywhere << ", drawn in part " << inPartAnywhere
               << ", kept bottoms " << keptAnywhere << (screenKeeps ? " (the screen keeps its pixels)\n" : "\n");
+}
+
+// While a child plays (drags, pours, taps at full rate), every frame drawn in part is the
+// frame drawn whole: the first minute of the jelly, from the menu, played as autoplay plays it.
+TEST(UnchangedFrames, FramesDrawnInPartDuringPlayLookAsFramesDrawnWhole) {
+    flow_test::GameRun run;
+    stage::sdl::BackendOptions options;
+    options.headless = true;
+    options.width = 320;
+    options.height = 180;
+    auto backend = stage::sdl::Backend::create(options, run.runner().assets(), run.runner().log());
+    ASSERT_TRUE(backend);
+    const fs::path dir = fs::temp_directory_path() / ("sweetlab_in_part_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path part = dir / "part.png", whole = dir / "whole.png";
+    app::Autoplay autoplay(app::Autoplay::Chains("jelly"), 1, false);
+    run.enter("Scene1");
+    std::set<std::string> scenes;
+    int inPart = 0, differing = 0;
+    for (int i = 0; i < 60 * 60 && !autoplay.finished(); ++i) {
+        run.stage().setInput(autoplay.next(run.stage()));
+        run.stage().step(1.0 / 60);
+        const uint64_t before = backend->stats().framesInPart;
+        backend->render(run.stage());
+        if (backend->stats().framesInPart == before) continue;
+        ++inPart;
+        scenes.insert(run.scene());
+        backend->capture(part);
+        backend->screenshot(run.stage(), whole);
+        if (bytes(part) != bytes(whole)) {
+            ++differing;
+            ADD_FAILURE() << run.scene() << ", frame " << i << ": drawn in part unlike drawn whole";
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (!backend->stats().screenKeeps) GTEST_SKIP() << "this screen does not keep its pixels: nothing is drawn in part";
+    EXPECT_GT(inPart, 0);
+    EXPECT_GE(scenes.size(), 3u) << "the menu, the selection and the jelly's scenes";
+    EXPECT_EQ(differing, 0);
+    std::cout << inPart << " frames drawn in part in " << scenes.size() << " scenes\n";
 }
 
 }  // namespace
