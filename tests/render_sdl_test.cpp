@@ -304,6 +304,19 @@ TEST_F(RenderTest, ASecondStartReadsTheDiskCacheInsteadOfRasterising) {
     EXPECT_LE(backend().stats().rasterised, 4u);
 }
 
+// A background drawn wider than the screen comes out of the rasteriser a pixel wider than
+// asked; the file must still be found under the size the next start asks for.
+TEST_F(RenderTest, APictureTheRasteriserRoundsUpIsReadBackToo) {
+    const fs::path cache = scratch("cache-wide");
+    fs::remove_all(cache);
+    assets.addSprite("wide", {24, 12}, kFixtures / "split.svg");  // 1728 x 864 px
+    sprite("bg", "wide", {0, 0, 0});
+    backend(cache);
+    Shot first = shoot("wide cold");
+    ASSERT_EQ(backend().stats().rasterised, 1u);
+    startAgainLike(first, cache, 1, 0);
+}
+
 // The cache is only ever a copy: a file under a cached name that is not the picture it
 // names (another size, a pipe that would block the start, a link) is a miss, and drawn afresh.
 TEST_F(RenderTest, CacheFilesThatAreNotWhatTheirNameSaysAreMisses) {

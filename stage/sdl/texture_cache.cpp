@@ -134,10 +134,11 @@ public:
         wake_.notify_one();
         thread_.join();
     }
-    void add(std::filesystem::path file, SDL_Surface* s) {
+    // `box` is what is written: `s` itself, or the part of it that is the picture.
+    void add(std::filesystem::path file, SDL_Surface* box, SDL_Surface* s) {
         {
             std::lock_guard lock(mutex_);
-            jobs_.push_back({std::move(file), s});
+            jobs_.push_back({std::move(file), box, s});
         }
         wake_.notify_one();
     }
@@ -145,6 +146,7 @@ public:
 private:
     struct Job {
         std::filesystem::path file;
+        SDL_Surface* box = nullptr;
         SDL_Surface* surface = nullptr;
     };
     void run() {
@@ -165,7 +167,8 @@ private:
         auto part = job.file;
         part += ".part";
         std::error_code ec;
-        if (IMG_SavePNG(job.surface, part.string().c_str()) == 0) std::filesystem::rename(part, job.file, ec);
+        if (IMG_SavePNG(job.box, part.string().c_str()) == 0) std::filesystem::rename(part, job.file, ec);
+        if (job.box != job.surface) SDL_FreeSurface(job.box);
         SDL_FreeSurface(job.surface);
     }
 
@@ -370,9 +373,13 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, box);
     if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (box != s) SDL_FreeSurface(box);
-    if (fetched.toDisk) writer_->add(std::move(fetched.cached), s);  // the writer frees it
-    else SDL_FreeSurface(s);
+    // The file holds the asked-for box only: the next start looks for exactly that size.
+    if (fetched.toDisk) {
+        writer_->add(std::move(fetched.cached), box, s);  // the writer frees them
+    } else {
+        if (box != s) SDL_FreeSurface(box);
+        SDL_FreeSurface(s);
+    }
     if (!t) {
         if (reported_.insert(e.asset).second)
             log_.error("render: texture for \"" + e.asset + "\": " + SDL_GetError());
