@@ -314,6 +314,44 @@ void TextureCache::makeWanted() {
 #endif
 }
 
+bool TextureCache::planAhead(Entry* e, float pixels, Ahead& out) {
+    if (!e || e->failed || e->tex.texture) return false;
+    out = {};
+    out.entry = e;
+    out.pixels = pixels;
+    out.opacity = e->opacity;
+    return true;
+}
+
+void TextureCache::fetchAhead(Ahead& a) const {
+    if (a.opacity == Opacity::Unknown) a.opacity = probe(*a.entry);
+    // It has no texture yet, so an opaque one gets exactly its size, as it would on use.
+    a.exact = a.opacity == Opacity::Opaque;
+    a.side = a.exact ? std::clamp(int(std::lround(a.pixels)), 1, kMaxSide) : sizeBucket(a.pixels);
+    a.got = fetch(*a.entry, a.side);
+}
+
+uint64_t TextureCache::adoptAhead(Ahead& a, uint64_t room) {
+    Entry& e = *a.entry;
+    const uint64_t bytes = uint64_t(a.got.w) * a.got.h * 4;
+    // Drawn meanwhile (the scene came before its turn), failed, or no room: let it go. A
+    // picture that does not come out is left for its scene to report.
+    if (!a.got.surface || e.tex.texture || e.failed || bytes > room || bytes_ + bytes > limits_.budget) {
+        discardAhead(a);
+        return 0;
+    }
+    e.opacity = a.opacity;
+    e.lastPixels = -1;
+    Fetched got = std::move(a.got);
+    a.got.surface = nullptr;  // make() has the pixels now
+    return make(e, a.side, a.exact, std::move(got)) ? bytes : 0;
+}
+
+void TextureCache::discardAhead(Ahead& a) {
+    if (a.got.surface) SDL_FreeSurface(a.got.surface);
+    a.got.surface = nullptr;
+}
+
 // Touches nothing shared, so pictures can be fetched on several threads at once.
 TextureCache::Fetched TextureCache::fetch(const Entry& e, int side) const {
     const float longest = std::max(e.size.x, e.size.y);
