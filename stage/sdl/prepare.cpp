@@ -20,6 +20,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kSpareMs = 2;
 // However slow textures have been, a calm frame's wait has room for one.
 constexpr double kLongestMs = 20;
+constexpr size_t kReadyAtMost = 2;
 
 void collect(const ObjectDef& d, Vec3 scale, const AssetCatalog& assets, float pixelsPerUnit, Vec2 screen,
              std::map<std::string, float, std::less<>>& out) {
@@ -127,6 +128,14 @@ void Preparer::plan() {
     }
     std::stable_sort(jobs.begin(), jobs.end(),
                      [](const TextureCache::Ahead& a, const TextureCache::Ahead& b) { return a.pixels > b.pixels; });
+    // Only what fits in the room is fetched: the rest would be pixels made to be let go.
+    uint64_t planned = 0;
+    std::erase_if(jobs, [&](const TextureCache::Ahead& a) {
+        const uint64_t bytes = cache_.bytesAhead(a);
+        if (planned + bytes > room_) return true;
+        planned += bytes;
+        return false;
+    });
     if (jobs.empty()) return;
     {
         std::lock_guard lock(mutex_);
@@ -150,6 +159,7 @@ bool Preparer::makeOne(double leftMs) {
         a = std::move(*it);
         ready_.erase(it);
     }
+    wake_.notify_one();
     const auto began = Clock::now();
     const double pixels = double(a.got.w) * a.got.h;
     const uint64_t made = cache_.adoptAhead(a, room_ - std::min(room_, used_));
@@ -183,7 +193,8 @@ void Preparer::wait(double seconds) {
 void Preparer::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+        // A picture or two ahead of the textures made is enough: more would only wait in memory.
+        wake_.wait(lock, [&] { return stop_ || (!jobs_.empty() && ready_.size() < kReadyAtMost); });
         if (stop_) return;
         TextureCache::Ahead a = std::move(jobs_.front());
         jobs_.pop_front();

@@ -347,6 +347,15 @@ uint64_t TextureCache::adoptAhead(Ahead& a, uint64_t room) {
     return make(e, a.side, a.exact, std::move(got)) ? bytes : 0;
 }
 
+uint64_t TextureCache::bytesAhead(const Ahead& a) const {
+    const Entry& e = *a.entry;
+    // An opaque picture gets exactly its size; one not yet tried may need the next step.
+    const int exact = std::clamp(int(std::lround(a.pixels)), 1, kMaxSide);
+    const int side = a.opacity == Opacity::Opaque ? exact : std::max(exact, sizeBucket(a.pixels));
+    const float longest = std::max(e.size.x, e.size.y);
+    return uint64_t(std::lround(side * e.size.x / longest)) * uint64_t(std::lround(side * e.size.y / longest)) * 4;
+}
+
 void TextureCache::discardAhead(Ahead& a) {
     if (a.got.surface) SDL_FreeSurface(a.got.surface);
     a.got.surface = nullptr;

@@ -79,6 +79,7 @@ public:
     // pixels are let go either way. The bytes it took.
     uint64_t adoptAhead(Ahead& a, uint64_t room);
     static void discardAhead(Ahead& a);
+    uint64_t bytesAhead(const Ahead& a) const;  // what its texture will take, at most
     SDL_Renderer* renderer() const { return renderer_; }
 
     void beginFrame() { ++frame_; }
