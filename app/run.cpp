@@ -15,6 +15,7 @@
 #include "app/autoplay.h"
 #include "app/monkey.h"
 #include "flow/game.h"
+#include "flow/scene_flow.h"
 #include "stage/adverts/ad_policy.h"
 #include "stage/adverts/ads.h"
 #include "stage/record/dump.h"
@@ -232,6 +233,7 @@ int Run(Options options) {
     bo.height = options.height;
     bo.cacheDir = dataDir / "sprite-cache";
     bo.appIdentifier = SWEETLAB_APP_ID;
+    bo.nextScenes = game::ScenesAfter;
     auto backend = stage::sdl::Backend::create(bo, assets, log);
     if (!backend) return kFailed;  // the backend said why
 
@@ -307,7 +309,7 @@ int Run(Options options) {
     };
 
     std::optional<SwitchBench> switches;
-    if (options.benchSwitches) switches.emplace(content.sceneCount());
+    if (options.benchSwitches) switches.emplace(content, game::ScenesAfter);
     std::optional<Monkey> monkey;
     if (options.monkey) {
         monkey.emplace(*options.monkey);
@@ -409,6 +411,7 @@ int Run(Options options) {
         }
 
         if (switches && !switches->beforeStep(stage)) break;
+        if (switches) backend->prepareAhead(switches->prepares());
         const auto frameStart = Clock::now();
         stage.setInput(in);
         stage.step(dt);
@@ -420,7 +423,8 @@ int Run(Options options) {
         if (!options.headless) backend->render(stage);
         if (switches) {
             backend->finishDrawing();
-            switches->frameDone(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+            switches->frameDone(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count(),
+                                backend->stats());
         }
         if (!options.headless) {
             // Where vsync does not hold the frame (no display, a virtual one), keep to

@@ -2,6 +2,19 @@
 
 namespace game {
 
+std::vector<std::string> ScenesAfter(std::string_view scene) {
+    if (scene == kSceneCatalogue[0]) return {std::string(kSceneCatalogue[kMainMenuIndex])};
+    if (scene == kSceneCatalogue[kMainMenuIndex]) return {std::string(kSceneCatalogue[kSelectionIndex])};
+    std::vector<std::string> after;
+    for (const StageRule& r : kStageRules) {
+        if (scene == kSceneCatalogue[kSelectionIndex] && FirstOfAChain(r.script)) after.emplace_back(r.script);
+        if (r.script != scene) continue;
+        if (!r.next.empty()) return {std::string(r.next)};
+        return {std::string(kSceneCatalogue[kSelectionIndex]), std::string(kSceneCatalogue[kMainMenuIndex])};
+    }
+    return after;
+}
+
 void StepBackWhileHeld(stage::Ops& ops) {
     if (ops.BackKeyStep()) ops.LoadScene(ops.CurrentSceneIndex() - 1);
 }

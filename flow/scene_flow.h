@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "stage/core/script.h"
 
@@ -79,6 +81,12 @@ constexpr bool FirstOfAChain(std::string_view scene) {
 }
 static_assert(FirstOfAChain("jelly") && FirstOfAChain("lollipop") && !FirstOfAChain("moulding") &&
               !FirstOfAChain("selection"));
+
+// The scenes a child is likeliest to go to from `scene`, likeliest first: the window makes
+// their pictures while this one rests. The menu leads on to the selection, the selection
+// to the first stage of each chain, a stage to the next one and a meal to the selection
+// (play again) or the menu (home).
+std::vector<std::string> ScenesAfter(std::string_view scene);
 
 // The back-key step most scenes share: one build index back at the press, and again with
 // each of the key's repeats while it stays down.

@@ -1,5 +1,9 @@
 // The scene catalogue and what every scene carries.
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "flow/scene_flow.h"
 #include "flow_fixture.h"
@@ -21,6 +25,25 @@ TEST(SceneCatalogue, BuildListHasEveryScenePlacedAsTheScriptsExpect) {
         if (r.next.empty()) continue;
         EXPECT_EQ(content.indexOf(r.next), content.indexOf(r.script) + 1) << r.script;
     }
+}
+
+// What a resting scene prepares: every scene it names exists, and from the splash the
+// likeliest ways lead to every scene a child plays (the rest scene comes only by the clock).
+TEST(SceneCatalogue, TheScenesThatComeNextLeadThroughEveryChain) {
+    std::set<std::string> reached{"splash"}, open{"splash"};
+    while (!open.empty()) {
+        const std::string scene = *open.begin();
+        open.erase(open.begin());
+        for (const std::string& next : game::ScenesAfter(scene)) {
+            EXPECT_NE(std::find(kSceneCatalogue.begin(), kSceneCatalogue.end(), next), kSceneCatalogue.end())
+                << scene << " -> " << next;
+            if (reached.insert(next).second) open.insert(next);
+        }
+    }
+    for (std::string_view scene : kSceneCatalogue)
+        EXPECT_EQ(reached.count(std::string(scene)), scene == "rest" ? 0u : 1u) << scene;
+    EXPECT_EQ(game::ScenesAfter("jellydecoration"), std::vector<std::string>{"eatjelly"});
+    EXPECT_TRUE(game::ScenesAfter("rest").empty());
 }
 
 TEST(SceneCatalogue, EveryStageSceneCarriesItsScriptAndTheSharedParts) {

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -304,6 +306,19 @@ TEST_F(RenderTest, ASecondStartReadsTheDiskCacheInsteadOfRasterising) {
     EXPECT_LE(backend().stats().rasterised, 4u);
 }
 
+// A background drawn wider than the screen comes out of the rasteriser a pixel wider than
+// asked; the file must still be found under the size the next start asks for.
+TEST_F(RenderTest, APictureTheRasteriserRoundsUpIsReadBackToo) {
+    const fs::path cache = scratch("cache-wide");
+    fs::remove_all(cache);
+    assets.addSprite("wide", {24, 12}, kFixtures / "split.svg");  // 1728 x 864 px
+    sprite("bg", "wide", {0, 0, 0});
+    backend(cache);
+    Shot first = shoot("wide cold");
+    ASSERT_EQ(backend().stats().rasterised, 1u);
+    startAgainLike(first, cache, 1, 0);
+}
+
 // The cache is only ever a copy: a file under a cached name that is not the picture it
 // names (another size, a pipe that would block the start, a link) is a miss, and drawn afresh.
 TEST_F(RenderTest, CacheFilesThatAreNotWhatTheirNameSaysAreMisses) {
@@ -330,6 +345,33 @@ TEST_F(RenderTest, CacheFilesThatAreNotWhatTheirNameSaysAreMisses) {
     shoot("pipe and link");
     EXPECT_EQ(backend().stats().diskCacheHits, 0u);
     EXPECT_EQ(backend().stats().rasterised, 2u);
+}
+
+// The cache's runs: a picture comes back pixel for pixel (runs, lone pixels, a view into a
+// wider surface), and bytes that are not exactly such a picture are none.
+TEST(Runs, APictureComesBackAsItWasAndNothingElsePassesForOne) {
+    SDL_Surface* wide = SDL_CreateRGBSurfaceWithFormat(0, 8, 3, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(wide);
+    auto* px = static_cast<uint32_t*>(wide->pixels);
+    for (int i = 0; i < 24; ++i) px[i] = i < 8 ? 0xff0000ffu : i < 16 ? 0xff000000u + uint32_t(i) : uint32_t(i / 3);
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(wide->pixels, 7, 3, 32, wide->pitch, SDL_PIXELFORMAT_RGBA32);
+    const std::string bytes = sdl::packRuns(view);
+    SDL_Surface* back = sdl::unpackRuns(bytes, 7, 3);
+    ASSERT_TRUE(back);
+    for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(std::memcmp(static_cast<uint8_t*>(back->pixels) + y * back->pitch,
+                              static_cast<uint8_t*>(view->pixels) + y * view->pitch, 7 * 4),
+                  0)
+            << "row " << y;
+    std::string huge = bytes;
+    huge[16] = '\xff';  // the first run far longer than the picture
+    for (const auto& [what, b, w, h] : {std::tuple{"another size", bytes, 3, 7}, {"cut short", bytes.substr(0, bytes.size() - 1), 7, 3},
+                                         {"with more after it", bytes + "x", 7, 3}, {"a run too long", huge, 7, 3},
+                                         {"a PNG's bytes", std::string("\x89PNG\r\n\x1a\n0000000000000000"), 7, 3}})
+        EXPECT_EQ(sdl::unpackRuns(b, w, h), nullptr) << what;
+    SDL_FreeSurface(back);
+    SDL_FreeSurface(view);
+    SDL_FreeSurface(wide);
 }
 
 TEST(SizeBucket, RoundsUpBySmallSteps) {

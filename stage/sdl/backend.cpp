@@ -18,6 +18,7 @@
 #include "stage/sdl/audio.h"
 #include "stage/sdl/painter.h"
 #include "stage/sdl/platform.h"
+#include "stage/sdl/prepare.h"
 #include "stage/sdl/raster.h"
 
 #ifndef SWEETLAB_FONT
@@ -78,6 +79,7 @@ public:
 
     ~SdlBackend() override {
         audio_.reset();
+        preparer_.reset();
         painter_.reset();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -173,6 +175,8 @@ public:
         painter_ = std::make_unique<Painter>(renderer_, assets_, log_, options_.cacheDir, fontPath,
                                              options_.textures);
         painter_->keepUnchanged(options_.keepUnchanged);
+        if (options_.nextScenes && !options_.headless)
+            preparer_ = std::make_unique<Preparer>(painter_->pictureCache(), options_.nextScenes, options_.textures.ahead);
         drawingFailed_ = false;
         return true;
     }
@@ -294,11 +298,13 @@ public:
     void waitForEvent(double seconds) override {
         if (!queued_.empty()) return;  // the next frame is already waiting
         const int ms = seconds <= 0 ? 0 : int(std::min(seconds * 1000, 3.6e6));
+        if (preparer_ && preparer_->pending()) return preparer_->wait(seconds);  // the rest makes pictures
         SDL_WaitEventTimeout(nullptr, ms);  // null: the event stays queued for pollInput
     }
 
     void render(const Stage& stage) override {
         if (!openDrawing()) return;
+        if (preparer_) preparer_->noteScene(stage);
         if (painter_->draw(stage)) SDL_RenderPresent(renderer_);
     }
 
@@ -348,6 +354,7 @@ public:
         if (!renderer_) const_cast<SdlBackend*>(this)->openDrawing();
         BackendStats s = painter_ ? painter_->stats() : BackendStats{};
         s.renderer = rendererName_;
+        s.madeAhead = preparer_ ? preparer_->made() : 0;
         return s;
     }
 
@@ -359,6 +366,9 @@ public:
         uint32_t pixel = 0;
         const SDL_Rect one{0, 0, 1, 1};
         if (renderer_) SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    }
+    void prepareAhead(bool on) override {
+        if (preparer_) preparer_->enable(on);
     }
     void hideWindow() override {
         if (window_) SDL_HideWindow(window_);
@@ -422,6 +432,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::string rendererName_;
     std::unique_ptr<Painter> painter_;
+    std::unique_ptr<Preparer> preparer_;
     std::unique_ptr<Audio> audio_;
     unsigned backKeys_ = 0;
     float wheel_ = 0;  // wheel notches since the last frame handed out

@@ -4,14 +4,20 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "stage/sdl/texture_cache.h"
 #include "stage/core/services.h"
 #include "stage/core/stage.h"
 
 namespace stage::sdl {
+
+// The scenes a child is likeliest to go to next from a scene, likeliest first.
+using NextScenes = std::function<std::vector<std::string>(std::string_view scene)>;
 
 struct BackendOptions {
     // Offscreen video, nothing on screen; the window and its renderer are made only when
@@ -28,6 +34,8 @@ struct BackendOptions {
     // compare the two).
     bool keepUnchanged = true;
     bool smooth = true;  // pictures filtered linearly; off: nearest, as SDL's own sprite test draws
+    // A window makes the pictures of these while a scene rests (prepare.h); none: it does not.
+    NextScenes nextScenes;
 };
 
 // What the backend did so far: tests check that a second start reads the disk cache.
@@ -40,6 +48,7 @@ struct BackendStats {
     uint64_t keptPictures = 0;    // still bottoms of calm frames drawn into their kept picture
     uint64_t framesInPart = 0;    // frames that redrew only the boxes that changed
     bool screenKeeps = false;     // the screen was found to hold its pixels between presents
+    uint64_t madeAhead = 0;       // textures made while the scene before rested
     std::string renderer;         // the SDL render driver in use
 };
 
@@ -68,6 +77,8 @@ public:
     virtual void hideWindow() {}  // as a minimise would (for measuring the hidden window)
     // Waits until the renderer has really drawn what it was given (for timing a frame).
     virtual void finishDrawing() {}
+    // Whether a resting window makes the next scene's pictures (on unless headless).
+    virtual void prepareAhead(bool) {}
 };
 
 // The per-user folder where settings.db lives (SDL's pref path), created if missing.

@@ -40,6 +40,7 @@ public:
     void dropTextures();            // after the renderer lost them (resize on some drivers)
     const BackendStats& stats() const { return stats_; }
     TextureFigures textures() const { return textures_.figures(); }
+    TextureCache& pictureCache() { return textures_; }
 
     // The cost of a bite: the cut-out groups' pictures made again since the start.
     uint64_t groupsComposed() const { return groupsComposed_; }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "stage/content/assets.h"
 
@@ -107,6 +108,88 @@ bool savePng(SDL_Surface* surface, const std::filesystem::path& file, std::strin
         return false;
     }
     return true;
+}
+
+namespace {
+
+constexpr char kRunsMagic[8] = {'S', 'L', 'R', 'U', 'N', 'S', '1', '\n'};
+constexpr uint32_t kLiteral = 0x80000000u;  // a tag with this bit: that many pixels follow as they are
+
+void put32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+uint32_t get32(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+}  // namespace
+
+// A tag, then one pixel for a run of equal ones, or as many pixels as the tag says.
+std::string packRuns(const SDL_Surface* s) {
+    std::string out(kRunsMagic, sizeof kRunsMagic);
+    put32(out, uint32_t(s->w));
+    put32(out, uint32_t(s->h));
+    std::vector<uint32_t> row(size_t(s->w));
+    std::vector<uint32_t> px;
+    px.reserve(size_t(s->w) * s->h);
+    for (int y = 0; y < s->h; ++y) {
+        std::memcpy(row.data(), static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch, row.size() * 4);
+        px.insert(px.end(), row.begin(), row.end());
+    }
+    for (size_t i = 0; i < px.size();) {
+        size_t j = i + 1;
+        while (j < px.size() && px[j] == px[i] && j - i < kLiteral - 1) ++j;
+        if (j - i >= 2) {
+            put32(out, uint32_t(j - i));
+            put32(out, px[i]);
+            i = j;
+            continue;
+        }
+        size_t k = i + 1;  // up to the next pair of equal pixels
+        while (k < px.size() && !(k + 1 < px.size() && px[k + 1] == px[k]) && k - i < kLiteral - 1) ++k;
+        put32(out, kLiteral | uint32_t(k - i));
+        out.append(reinterpret_cast<const char*>(px.data() + i), (k - i) * 4);
+        i = k;
+    }
+    return out;
+}
+
+SDL_Surface* unpackRuns(std::string_view bytes, int w, int h) {
+    if (w <= 0 || h <= 0 || w > kMaxRasterSide || h > kMaxRasterSide || bytes.size() < 16 ||
+        std::memcmp(bytes.data(), kRunsMagic, 8) != 0 || get32(bytes.data() + 8) != uint32_t(w) ||
+        get32(bytes.data() + 12) != uint32_t(h))
+        return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    // The surface's rows are packed (pitch w * 4), so the pixels can be filled as one line.
+    auto* px = static_cast<uint32_t*>(s->pixels);
+    const size_t total = size_t(w) * h;
+    size_t at = 0, pos = 16;
+    bool ok = s->pitch == w * 4;
+    while (ok && pos < bytes.size()) {
+        if (bytes.size() - pos < 4) ok = false;
+        if (!ok) break;
+        const uint32_t tag = get32(bytes.data() + pos);
+        pos += 4;
+        const size_t n = tag & ~kLiteral;
+        if (n == 0 || n > total - at) {
+            ok = false;
+        } else if (tag & kLiteral) {
+            ok = bytes.size() - pos >= n * 4;
+            if (ok) std::memcpy(px + at, bytes.data() + pos, n * 4);
+            pos += n * 4;
+        } else {
+            ok = bytes.size() - pos >= 4;
+            if (ok) std::fill_n(px + at, n, get32(bytes.data() + pos));
+            pos += 4;
+        }
+        at += n;
+    }
+    if (!ok || at != total || pos != bytes.size()) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
 }
 
 uint64_t contentHash(std::string_view bytes) {

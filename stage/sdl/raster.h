@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "stage/core/types.h"
 
@@ -36,6 +37,13 @@ SDL_Surface* rasteriseSvg(const std::filesystem::path& file, int width, int heig
 // Saves the surface as a PNG; false with `error` set when any byte did not reach the
 // file (a full disk, a folder in the way), which IMG_SavePNG alone does not tell.
 bool savePng(SDL_Surface* surface, const std::filesystem::path& file, std::string* error);
+
+// The picture cache's own file form for pictures made of flat colours (backgrounds): runs
+// of equal pixels, read back at about the speed of a copy, where a PNG of a background
+// takes tens of milliseconds to decode. `packRuns` of an RGBA32 surface; `unpackRuns` gives
+// null unless the bytes are exactly a `w` x `h` picture.
+std::string packRuns(const SDL_Surface* surface);
+SDL_Surface* unpackRuns(std::string_view bytes, int w, int h);
 
 // 64-bit FNV-1a of a byte string; names cache files.
 uint64_t contentHash(std::string_view bytes);

@@ -32,6 +32,9 @@ namespace {
 
 constexpr int kMaxSide = 4096;
 constexpr int kProbeSide = 16;
+// Runs are kept only when they take at most a quarter of the raw pixels; else a PNG.
+constexpr size_t kRunsAtMost = 4;
+constexpr const char* kRunsExtension = ".runs";
 
 // Rasterised pictures come out as RGBA32; PNGs read back may come in another layout.
 SDL_Surface* asRgba(SDL_Surface* s) {
@@ -57,13 +60,14 @@ bool everyPixelOpaque(const SDL_Surface* s) {
 }
 
 // A cached picture, when the file under its name is one: a plain file (no link, pipe or
-// device, which could point anywhere or block the start), a PNG that says it is `w` x `h`
-// before a byte is decoded, and of a size such a picture can have. Anything else is a miss.
-SDL_Surface* readCachedPng(const std::filesystem::path& file, int w, int h) {
+// device, which could point anywhere or block the start), of a size such a picture can
+// have, and then a PNG that says it is `w` x `h` before a byte is decoded, or runs of
+// exactly that picture. Anything else is a miss.
+std::string readCacheFile(const std::filesystem::path& file, int w, int h) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) return nullptr;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec))) return {};
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return {};
     struct stat st {};
     std::string bytes;
     // Deflate at its worst adds a little to the raw pixels; far more is no picture of ours.
@@ -79,12 +83,22 @@ SDL_Surface* readCachedPng(const std::filesystem::path& file, int w, int h) {
         bytes.resize(got);
     }
     ::close(fd);
+    if (bytes.size() != size_t(st.st_size)) return {};
+    return bytes;
+}
+
+SDL_Surface* readCachedRuns(const std::filesystem::path& file, int w, int h) {
+    return unpackRuns(readCacheFile(file, w, h), w, h);
+}
+
+SDL_Surface* readCachedPng(const std::filesystem::path& file, int w, int h) {
+    const std::string bytes = readCacheFile(file, w, h);
     auto be32 = [&](size_t at) {
         return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
                uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
     };
     static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR";
-    if (bytes.size() != size_t(st.st_size) || bytes.size() < 24 || std::memcmp(bytes.data(), kSignature, 16) != 0 || be32(16) != uint32_t(w) ||
+    if (bytes.size() < 24 || std::memcmp(bytes.data(), kSignature, 16) != 0 || be32(16) != uint32_t(w) ||
         be32(20) != uint32_t(h))
         return nullptr;
     SDL_Surface* s = asRgba(IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1, "PNG"));
@@ -134,10 +148,11 @@ public:
         wake_.notify_one();
         thread_.join();
     }
-    void add(std::filesystem::path file, SDL_Surface* s) {
+    // `box` is what is written: `s` itself, or the part of it that is the picture.
+    void add(std::filesystem::path file, SDL_Surface* box, SDL_Surface* s) {
         {
             std::lock_guard lock(mutex_);
-            jobs_.push_back({std::move(file), s});
+            jobs_.push_back({std::move(file), box, s});
         }
         wake_.notify_one();
     }
@@ -145,6 +160,7 @@ public:
 private:
     struct Job {
         std::filesystem::path file;
+        SDL_Surface* box = nullptr;
         SDL_Surface* surface = nullptr;
     };
     void run() {
@@ -160,12 +176,27 @@ private:
             write(job);
         }
     }
-    // Written aside and renamed, so a run killed mid-write leaves no half file.
+    // Written aside and renamed, so a run killed mid-write leaves no half file. A picture of
+    // flat colours goes as runs, which read back many times quicker than a PNG.
     static void write(const Job& job) {
-        auto part = job.file;
+        auto file = job.file;
+        const std::string runs = packRuns(job.box);
+        const bool asRuns = runs.size() <= size_t(job.box->w) * job.box->h * 4 / kRunsAtMost;
+        if (asRuns) file.replace_extension(kRunsExtension);
+        auto part = file;
         part += ".part";
         std::error_code ec;
-        if (IMG_SavePNG(job.surface, part.string().c_str()) == 0) std::filesystem::rename(part, job.file, ec);
+        bool written = false;
+        if (asRuns) {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out.write(runs.data(), std::streamsize(runs.size()));
+            out.close();
+            written = bool(out);
+        } else {
+            written = IMG_SavePNG(job.box, part.string().c_str()) == 0;
+        }
+        if (written) std::filesystem::rename(part, file, ec);
+        if (job.box != job.surface) SDL_FreeSurface(job.box);
         SDL_FreeSurface(job.surface);
     }
 
@@ -311,6 +342,53 @@ void TextureCache::makeWanted() {
 #endif
 }
 
+bool TextureCache::planAhead(Entry* e, float pixels, Ahead& out) {
+    if (!e || e->failed || e->tex.texture) return false;
+    out = {};
+    out.entry = e;
+    out.pixels = pixels;
+    out.opacity = e->opacity;
+    return true;
+}
+
+void TextureCache::fetchAhead(Ahead& a) const {
+    if (a.opacity == Opacity::Unknown) a.opacity = probe(*a.entry);
+    // It has no texture yet, so an opaque one gets exactly its size, as it would on use.
+    a.exact = a.opacity == Opacity::Opaque;
+    a.side = a.exact ? std::clamp(int(std::lround(a.pixels)), 1, kMaxSide) : sizeBucket(a.pixels);
+    a.got = fetch(*a.entry, a.side);
+}
+
+uint64_t TextureCache::adoptAhead(Ahead& a, uint64_t room) {
+    Entry& e = *a.entry;
+    const uint64_t bytes = uint64_t(a.got.w) * a.got.h * 4;
+    // Drawn meanwhile (the scene came before its turn), failed, or no room: let it go. A
+    // picture that does not come out is left for its scene to report.
+    if (!a.got.surface || e.tex.texture || e.failed || bytes > room || bytes_ + bytes > limits_.budget) {
+        discardAhead(a);
+        return 0;
+    }
+    e.opacity = a.opacity;
+    e.lastPixels = -1;
+    Fetched got = std::move(a.got);
+    a.got.surface = nullptr;  // make() has the pixels now
+    return make(e, a.side, a.exact, std::move(got)) ? bytes : 0;
+}
+
+uint64_t TextureCache::bytesAhead(const Ahead& a) const {
+    const Entry& e = *a.entry;
+    // An opaque picture gets exactly its size; one not yet tried may need the next step.
+    const int exact = std::clamp(int(std::lround(a.pixels)), 1, kMaxSide);
+    const int side = a.opacity == Opacity::Opaque ? exact : std::max(exact, sizeBucket(a.pixels));
+    const float longest = std::max(e.size.x, e.size.y);
+    return uint64_t(std::lround(side * e.size.x / longest)) * uint64_t(std::lround(side * e.size.y / longest)) * 4;
+}
+
+void TextureCache::discardAhead(Ahead& a) {
+    if (a.got.surface) SDL_FreeSurface(a.got.surface);
+    a.got.surface = nullptr;
+}
+
 // Touches nothing shared, so pictures can be fetched on several threads at once.
 TextureCache::Fetched TextureCache::fetch(const Entry& e, int side) const {
     const float longest = std::max(e.size.x, e.size.y);
@@ -321,7 +399,8 @@ TextureCache::Fetched TextureCache::fetch(const Entry& e, int side) const {
         char name[64];
         std::snprintf(name, sizeof name, "%016llx_%dx%d.png", (unsigned long long)e.hash, f.w, f.h);
         f.cached = cacheDir_ / name;
-        if ((f.surface = readCachedPng(f.cached, f.w, f.h))) {
+        if ((f.surface = readCachedRuns(std::filesystem::path(f.cached).replace_extension(kRunsExtension), f.w, f.h)) ||
+            (f.surface = readCachedPng(f.cached, f.w, f.h))) {
             f.fromDisk = true;
             return f;
         }
@@ -370,9 +449,13 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, box);
     if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (box != s) SDL_FreeSurface(box);
-    if (fetched.toDisk) writer_->add(std::move(fetched.cached), s);  // the writer frees it
-    else SDL_FreeSurface(s);
+    // The file holds the asked-for box only: the next start looks for exactly that size.
+    if (fetched.toDisk) {
+        writer_->add(std::move(fetched.cached), box, s);  // the writer frees them
+    } else {
+        if (box != s) SDL_FreeSurface(box);
+        SDL_FreeSurface(s);
+    }
     if (!t) {
         if (reported_.insert(e.asset).second)
             log_.error("render: texture for \"" + e.asset + "\": " + SDL_GetError());

@@ -37,6 +37,8 @@ struct TextureLimits {
     // Pictures that rasterise quicker than this are not written to disk: reading a PNG
     // back costs more than drawing a simple picture again.
     double diskAboveMs = 4;
+    // Of the budget, what textures made ahead for the scenes that may come next can take.
+    uint64_t ahead = 16ull << 20;
 };
 
 // A texture as the painter draws it: null texture = not made (or released).
@@ -68,6 +70,19 @@ public:
     void want(Entry* e, float pixels);
     void makeWanted();
 
+    // Pictures made ahead of their scene (prepare.h): planned here, fetched on a worker
+    // thread, their textures made here. An entry stays good as long as the cache.
+    struct Ahead;
+    // False when the picture has its texture already (or cannot be made).
+    bool planAhead(Entry* e, float pixels, Ahead& out);
+    void fetchAhead(Ahead& a) const;  // on any thread
+    // The texture, when it is still wanted and fits in `room` bytes and the budget; the
+    // pixels are let go either way. The bytes it took.
+    uint64_t adoptAhead(Ahead& a, uint64_t room);
+    static void discardAhead(Ahead& a);
+    uint64_t bytesAhead(const Ahead& a) const;  // what its texture will take, at most
+    SDL_Renderer* renderer() const { return renderer_; }
+
     void beginFrame() { ++frame_; }
     // The budget is for a 1280x720 screen and grows with a bigger one: every picture's
     // pixels grow with it, and a budget that cannot hold one scene's pictures would make
@@ -97,6 +112,17 @@ private:
         Entry* entry;
         float pixels;
     };
+public:
+    struct Ahead {
+        Entry* entry = nullptr;
+        float pixels = 0;
+        Opacity opacity = Opacity::Unknown;
+        int side = 0;
+        bool exact = false;
+        Fetched got;
+    };
+
+private:
     static Opacity probe(const Entry& e);
     static int sideFor(const Entry& e, Opacity opacity, float pixels, bool& exact);
     bool needs(Entry& e, float pixels, int& side, bool& exact);
