@@ -2,6 +2,7 @@
 // it goes; prints frames per second twice. First the work SDL's own sprite test draws by
 // default (upright sprites that glide and bounce, nearest filtering), so the two compare;
 // then the game's own (turning as they circle, linear filtering).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -88,27 +89,41 @@ int RunRow(const Options& options, const Work& work) {
     uint64_t frames = 0;
     double elapsed = 0;
     const float halfW = stage::Stage::kCameraHalfHeight * width / height, halfH = stage::Stage::kCameraHalfHeight;
+    // Where each sprite starts and how it goes, worked out once: the frame's own work is
+    // then what the peer's is, a step and a bounce per sprite.
+    struct Path {
+        stage::Vec2 at, speed;
+        float phase;
+    };
+    std::vector<Path> paths(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const float k = float(i) * 0.61803f;
+        paths[i] = {{std::fmod(k * 7.3f, 16.f) - 8.f, std::fmod(k * 3.7f, 9.f) - 4.5f},
+                    {1 + std::fmod(k, 3.f), 1 + std::fmod(k * 1.7f, 3.f)},
+                    k};
+    }
+    const float edgeX = halfW - side / 2, edgeY = halfH - side / 2;
+    double last = 0;
     while (elapsed < kBenchSeconds) {
         if (!backend->pollInput(input)) break;
-        const float t = float(elapsed);
+        const float t = float(elapsed), dt = float(elapsed - last);
+        last = elapsed;
         for (size_t i = 0; i < ids.size(); ++i) {
             stage::Object* o = stage.object(ids[i]);
             if (!o) continue;
-            const float k = float(i) * 0.61803f;
+            Path& p = paths[i];
             if (work.turning) {
                 // Each sprite circles its own spot and turns; the phases spread them over the screen.
-                const float cx = std::fmod(k * 7.3f, 16.f) - 8.f, cy = std::fmod(k * 3.7f, 9.f) - 4.5f;
-                o->localPosition = {cx + std::cos(t * 1.3f + k) * 0.8f, cy + std::sin(t * 1.7f + k) * 0.8f, 0};
-                o->localRotation = {0, 0, std::fmod(t * 90.f + k * 40.f, 360.f)};
+                o->localPosition = {p.at.x + std::cos(t * 1.3f + p.phase) * 0.8f,
+                                    p.at.y + std::sin(t * 1.7f + p.phase) * 0.8f, 0};
+                o->localRotation = {0, 0, std::fmod(t * 90.f + p.phase * 40.f, 360.f)};
             } else {
                 // A straight glide at its own speed, bouncing off the edges of the screen.
-                auto bounce = [](float start, float speed, float t, float half) {
-                    const float span = 2 * half, p = std::fmod(start + speed * t, 2 * span);
-                    return (p < span ? p : 2 * span - p) - half;
-                };
-                o->localPosition = {bounce(std::fmod(k * 7.3f, 16.f), 1 + std::fmod(k, 3.f), t, halfW - side / 2),
-                                    bounce(std::fmod(k * 3.7f, 9.f), 1 + std::fmod(k * 1.7f, 3.f), t, halfH - side / 2),
-                                    0};
+                p.at.x += p.speed.x * dt;
+                p.at.y += p.speed.y * dt;
+                if (p.at.x < -edgeX || p.at.x > edgeX) p.speed.x = -p.speed.x, p.at.x = std::clamp(p.at.x, -edgeX, edgeX);
+                if (p.at.y < -edgeY || p.at.y > edgeY) p.speed.y = -p.speed.y, p.at.y = std::clamp(p.at.y, -edgeY, edgeY);
+                o->localPosition = {p.at.x, p.at.y, 0};
             }
         }
         stage.step(1.0 / 60);

@@ -42,14 +42,20 @@ echo "== sprites: frames per second, 1280x720 window, both pinned to the same fo
 # Row one is the work testsprite2 draws by default (upright 32 px sprites, nearest
 # filtering), row two the game's own (turning, linear); the peer runs between our runs.
 PIN=${BENCH_CPUS:-0-3}
+median() { sort -n | sed -n 2p; }
 for n in ${BENCH_SPRITES:-1000 3000 10000}; do
-  rows=$(taskset -c "$PIN" "$GAME" --bench sprites "$n" 2>/dev/null | sed -n 's/.* = \([0-9.]*\) fps.*/\1/p')
-  equal=$(echo "$rows" | sed -n 1p); turning=$(echo "$rows" | sed -n 2p)
-  # Stopped as a window close would, it prints its average over the whole run last.
-  peer=$(cd "$PEER_DIR" && taskset -c "$PIN" timeout -s INT 8 "$PEER" --geometry 1280x720 "$n" 2>&1 |
-         sed -n 's/.*INFO: \([0-9.]*\) frames per second.*/\1/p' | tail -1)
+  # Three pairs, ours then the peer's, each within the same minute; the medians are printed.
+  : >"$WORK/eq"; : >"$WORK/turn"; : >"$WORK/peer"
+  for round in 1 2 3; do
+    rows=$(taskset -c "$PIN" "$GAME" --bench sprites "$n" 2>/dev/null | sed -n 's/.* = \([0-9.]*\) fps.*/\1/p')
+    echo "$rows" | sed -n 1p >>"$WORK/eq"; echo "$rows" | sed -n 2p >>"$WORK/turn"
+    # Stopped as a window close would, it prints its average over the whole run last.
+    (cd "$PEER_DIR" && taskset -c "$PIN" timeout -s INT 8 "$PEER" --geometry 1280x720 "$n" 2>&1 |
+      sed -n 's/.*INFO: \([0-9.]*\) frames per second.*/\1/p' | tail -1) >>"$WORK/peer"
+  done
+  equal=$(median <"$WORK/eq"); turning=$(median <"$WORK/turn"); peer=$(median <"$WORK/peer")
   ratio=$(awk -v a="${equal:-0}" -v b="${peer:-0}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "?" }')
-  say "  N=$n, testsprite2's work: ours / peer" "${equal:-?} / ${peer:-?} fps = ${ratio}x (goal: 1.0x)"
+  say "  N=$n, testsprite2's work: ours / peer" "${equal:-?} / ${peer:-?} fps = ${ratio}x (goal: 1.0x; medians of 3)"
   say "  N=$n, our work (turning, linear)" "${turning:-?} fps"
 done
 
@@ -76,7 +82,8 @@ for s in "${SCENES[@]}"; do
   [ "$s" = splash ] && continue  # it moves on to the menu by itself
   mkdir -p "$D/$s"; cp "$D"/*.db "$D/$s/" 2>/dev/null
   two_spans --data-dir "$D" --scene "$s" >"$WORK/small" &
-  big=$(two_spans --data-dir "$D/$s" --size 2560x1440 --scene "$s"); wait
+  small=$!
+  big=$(two_spans --data-dir "$D/$s" --size 2560x1440 --scene "$s"); wait $small
   read -r p1 r1 <"$WORK/small"; read -r p2 r2 <<<"$big"
   printf '  %-22s %10s %% / %2s %% %10s %% / %2s %%\n' "$s" "$p1" "$r1" "$p2" "$r2"
   i=0; for v in $p1 $r1 $p2 $r2; do [ "$v" -gt "${worst[$i]}" ] && worst[$i]=$v; i=$((i + 1)); done

@@ -47,6 +47,8 @@ void Painter::dropTextures() {
     dropGroupTextures();
     dropKept();
     screen_.invalidate();
+    screenKeeps_ = {};  // a new screen (the renderer was reset): learnt again
+    stats_.screenKeeps = false;
 }
 
 void Painter::reportOnce(const std::string& line) {
