@@ -44,6 +44,13 @@ void Painter::checkScreenKeeps() {
 void Painter::markScreen() {
     auto& k = screenKeeps_;
     if (k.keeps != Known::Not) return;
+    // SDL's own software renderer keeps its pixels, but a scaled copy cut by a clip samples
+    // its picture a little apart from the same copy uncut: its frames are drawn whole.
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        k.keeps = Known::No;
+        return;
+    }
     const uint32_t was = cornerPixel(renderer_);
     k.mark = was ^ uint32_t(k.hits + 1);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
