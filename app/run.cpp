@@ -34,6 +34,7 @@ constexpr double kHeadlessStep = 1.0 / 60;
 constexpr double kLongestStep = 1.0 / 20;  // a stalled window must not jump the game ahead
 constexpr double kAmbientStep = 1.0 / 20;  // frames of a scene where only pulses and blinks move
 constexpr double kSlack = 1e-6;
+constexpr int kReadAheadThreads = 3;  // the scenes are read on these after the first frame
 constexpr std::string_view kAdsSetting = "ads";  // off | house | fill | fail, when no flag says
 
 enum Exit { kDone = 0, kFailed = 1, kBadInput = 2, kReplayStuck = 3 };
@@ -181,12 +182,21 @@ int Run(Options options) {
     game::RegisterGameScripts(registry);
     if (options.fixtures) RegisterFixtureScripts(registry);
 
+    // Only the scene the run starts in is read before its first frame; the rest are read
+    // on helper threads after it, or when first asked for. --check reads them all now.
     stage::ContentLibrary content;
     try {
-        content.load(contentRoot, registry, assets);
+        if (options.check)
+            content.load(contentRoot, registry, assets);
+        else
+            content.open(contentRoot, registry, assets);
     } catch (const std::exception& e) {
         log.error(std::string("content: ") + e.what());
         return kFailed;
+    }
+    if (options.check) {
+        log.info("content: " + std::to_string(content.sceneCount()) + " scenes read, no fault");
+        return kDone;
     }
 
     int startIndex = 0;
@@ -199,14 +209,18 @@ int Run(Options options) {
             startIndex = content.indexOf(s);
         else if (ec != std::errc() || end != s.data() + s.size())
             startIndex = -1;
-        if (startIndex < 0 || startIndex >= content.sceneCount() || !content.scene(startIndex)) {
+        if (startIndex < 0 || startIndex >= content.sceneCount()) {
             std::vector<std::string> names;
-            for (int i = 0; i < content.sceneCount(); ++i)
-                if (const stage::SceneDef* def = content.scene(i)) names.push_back(def->name);
+            for (int i = 0; i < content.sceneCount(); ++i) names.push_back(content.sceneName(i));
             std::cerr << "sweetlab: --scene: no scene \"" << options.scene << "\" in the build list\n"
                       << SceneList(names);
             return kBadInput;
         }
+    }
+
+    if (!content.scene(startIndex)) {
+        if (auto fault = content.fault(false)) log.error(std::string("content: ") + fault->what());
+        return kFailed;
     }
 
     std::error_code ec;
@@ -322,6 +336,15 @@ int Run(Options options) {
         return *options.wallSeconds - std::chrono::duration<double>(Clock::now() - launched).count();
     };
 
+    auto contentFault = [&] {
+        auto fault = content.fault(!options.headless);
+        if (fault && exitCode == kDone) {
+            log.error(std::string("content: ") + fault->what());
+            exitCode = kFailed;
+        }
+        return bool(fault);
+    };
+
     stage::InputFrame live;
     bool firstFrame = true;
     uint64_t frameCount = 0;
@@ -428,8 +451,12 @@ int Run(Options options) {
             const double spent = std::chrono::duration<double>(Clock::now() - last).count();
             if (spent < frame) backend->waitForEvent(frame - spent);
         }
+        // A scene that cannot be read ends the run as a fault at the start would. Headless,
+        // only a scene the run asked for counts, so it fails at the same frame every time.
+        if (contentFault()) break;
         if (firstFrame) {
             firstFrame = false;
+            content.readAhead(startIndex + 1, kReadAheadThreads);
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
             char buf[64];
             std::snprintf(buf, sizeof buf, "app: first frame after %.0f ms", ms);
@@ -439,6 +466,7 @@ int Run(Options options) {
         if (stage.quitRequested()) break;
     }
 
+    contentFault();  // one the helpers found while the window slept
     if (monkey) {
         log.info(monkey->summary());
         log.info(monkey->coverage());
