@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "app/app.h"
 #include "app/bench_switches.h"
@@ -34,7 +35,6 @@ constexpr double kHeadlessStep = 1.0 / 60;
 constexpr double kLongestStep = 1.0 / 20;  // a stalled window must not jump the game ahead
 constexpr double kAmbientStep = 1.0 / 20;  // frames of a scene where only pulses and blinks move
 constexpr double kSlack = 1e-6;
-constexpr int kReadAheadThreads = 3;  // the scenes are read on these after the first frame
 constexpr std::string_view kAdsSetting = "ads";  // off | house | fill | fail, when no flag says
 
 enum Exit { kDone = 0, kFailed = 1, kBadInput = 2, kReplayStuck = 3 };
@@ -183,7 +183,7 @@ int Run(Options options) {
     if (options.fixtures) RegisterFixtureScripts(registry);
 
     // Only the scene the run starts in is read before its first frame; the rest are read
-    // on helper threads after it, or when first asked for. --check reads them all now.
+    // on helper threads from then on, or when first asked for. --check reads them all now.
     stage::ContentLibrary content;
     try {
         if (options.check)
@@ -331,6 +331,8 @@ int Run(Options options) {
         autoplay.emplace(Autoplay::Chains(options.autoplay), options.seed, !options.headless);
 
     stage.start(startIndex);
+    // The other scenes, those next in the build list first, on cores the first frame leaves free.
+    content.readAhead(startIndex + 1, int(std::clamp(std::thread::hardware_concurrency(), 2u, 7u)) - 1);
     takeDue();
     auto wallLeft = [&] {
         return *options.wallSeconds - std::chrono::duration<double>(Clock::now() - launched).count();
@@ -456,7 +458,6 @@ int Run(Options options) {
         if (contentFault()) break;
         if (firstFrame) {
             firstFrame = false;
-            content.readAhead(startIndex + 1, kReadAheadThreads);
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
             char buf[64];
             std::snprintf(buf, sizeof buf, "app: first frame after %.0f ms", ms);
