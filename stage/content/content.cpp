@@ -1098,10 +1098,13 @@ struct ContentLibrary::Lazy {
     std::optional<ContentError> asked;  // the first fault of a scene somebody asked for
     std::optional<ContentError> late;   // a fault the helpers found after the scenes
     bool stop = false;
+    std::atomic<bool> quitting{false};  // the library goes: helpers drop what they read
+    struct Quit {};
     int running = 0;
     std::vector<std::thread> helpers;
 
     ~Lazy() {
+        quitting = true;
         {
             std::lock_guard g(lock);
             stop = true;
@@ -1111,6 +1114,7 @@ struct ContentLibrary::Lazy {
     }
 
     const ObjectDef& piece(const std::string& name, const SourcePlace& at) {
+        if (quitting) throw Quit{};  // a run that ends waits for no helper's piece
         auto it = raw.find(name);
         if (it == raw.end()) {
             std::vector<std::string> known;
@@ -1157,6 +1161,8 @@ struct ContentLibrary::Lazy {
         std::optional<ContentError> error;
         try {
             def = read(s.file);
+        } catch (const Quit&) {
+            return;
         } catch (const ContentError& e) {
             error = e;
         } catch (const std::exception& e) {
@@ -1219,6 +1225,7 @@ struct ContentLibrary::Lazy {
             std::vector<const SceneDef*> all;
             for (const Slot& s : slots) all.push_back(&*s.def);
             checkKeptNames(all, *registry);
+        } catch (const Quit&) {
         } catch (const ContentError& e) {
             g.lock();
             late = e;
