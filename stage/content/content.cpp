@@ -1225,6 +1225,13 @@ struct ContentLibrary::Lazy {
             std::vector<const SceneDef*> all;
             for (const Slot& s : slots) all.push_back(&*s.def);
             checkKeptNames(all, *registry);
+            // Every piece is read: their YAML trees, many times the size of the text, can go.
+            std::lock_guard pg(pieceLock);
+            for (const auto& [name, p] : raw) {
+                std::lock_guard parsed(p->parsing);
+                p->doc = YAML::Node();
+                std::string().swap(p->text);
+            }
         } catch (const Quit&) {
         } catch (const ContentError& e) {
             g.lock();
