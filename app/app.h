@@ -37,6 +37,7 @@ struct Options {
     // For measuring a window: quit after this much real time; hide the window after this much.
     std::optional<double> wallSeconds, hideAfter;
     bool help = false;
+    bool check = false;  // read every scene, say what is wrong, and run nothing
 };
 
 // Bad arguments: the message says which.

@@ -90,6 +90,7 @@ std::string UsageText() {
            "  --bench switches       load every scene in turn, drawing each frame; print the times\n"
            "  --wall-seconds S       quit after S seconds of real time (for measuring a window)\n"
            "  --hide-after S         hide the window after S seconds of real time (the same)\n"
+           "  --check                read every scene and piece, say what is wrong, run nothing\n"
            "  --help                 this text, and the scenes of the game\n"
            "exit codes: 0 done, 1 content or start-up failure or a capture not written,\n"
            "            2 bad arguments or replay file, 3 a replay wait timed out or autoplay was stuck\n" +
@@ -108,6 +109,7 @@ Options ParseArgs(const std::vector<std::string>& args) {
         else if (flag == "--fixtures") o.fixtures = true;
         else if (flag == "--log-times") o.logTimes = true;
         else if (flag == "--help" || flag == "-h") o.help = true;
+        else if (flag == "--check") o.check = true;
         else if (flag == "--seconds") o.seconds = parseNumber(flag, value());
         else if (flag == "--scene") {
             o.scene = value();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "app/app.h"
 #include "app/bench_switches.h"
@@ -184,12 +185,21 @@ int Run(Options options) {
     game::RegisterGameScripts(registry);
     if (options.fixtures) RegisterFixtureScripts(registry);
 
+    // Only the scene the run starts in is read before its first frame; the rest are read
+    // on helper threads from then on, or when first asked for. --check reads them all now.
     stage::ContentLibrary content;
     try {
-        content.load(contentRoot, registry, assets);
+        if (options.check)
+            content.load(contentRoot, registry, assets);
+        else
+            content.open(contentRoot, registry, assets);
     } catch (const std::exception& e) {
         log.error(std::string("content: ") + e.what());
         return kFailed;
+    }
+    if (options.check) {
+        log.info("content: " + std::to_string(content.sceneCount()) + " scenes read, no fault");
+        return kDone;
     }
 
     int startIndex = 0;
@@ -202,14 +212,18 @@ int Run(Options options) {
             startIndex = content.indexOf(s);
         else if (ec != std::errc() || end != s.data() + s.size())
             startIndex = -1;
-        if (startIndex < 0 || startIndex >= content.sceneCount() || !content.scene(startIndex)) {
+        if (startIndex < 0 || startIndex >= content.sceneCount()) {
             std::vector<std::string> names;
-            for (int i = 0; i < content.sceneCount(); ++i)
-                if (const stage::SceneDef* def = content.scene(i)) names.push_back(def->name);
+            for (int i = 0; i < content.sceneCount(); ++i) names.push_back(content.sceneName(i));
             std::cerr << "sweetlab: --scene: no scene \"" << options.scene << "\" in the build list\n"
                       << SceneList(names);
             return kBadInput;
         }
+    }
+
+    if (!content.scene(startIndex)) {
+        if (auto fault = content.fault(false)) log.error(std::string("content: ") + fault->what());
+        return kFailed;
     }
 
     std::error_code ec;
@@ -324,9 +338,20 @@ int Run(Options options) {
     // monkey and autoplay keep every frame as a headless run has it.
     if (!options.headless && !player && !monkey && !autoplay && !switches) stage.restEndlessMotionAfter(kEndlessPlays);
     stage.start(startIndex);
+    // The other scenes, those next in the build list first, on cores the first frame leaves free.
+    content.readAhead(startIndex + 1, int(std::clamp(std::thread::hardware_concurrency(), 2u, 7u)) - 1);
     takeDue();
     auto wallLeft = [&] {
         return *options.wallSeconds - std::chrono::duration<double>(Clock::now() - launched).count();
+    };
+
+    auto contentFault = [&] {
+        auto fault = content.fault(!options.headless);
+        if (fault && exitCode == kDone) {
+            log.error(std::string("content: ") + fault->what());
+            exitCode = kFailed;
+        }
+        return bool(fault);
     };
 
     stage::InputFrame live;
@@ -437,6 +462,9 @@ int Run(Options options) {
             const double spent = std::chrono::duration<double>(Clock::now() - last).count();
             if (spent < frame) backend->waitForEvent(frame - spent);
         }
+        // A scene that cannot be read ends the run as a fault at the start would. Headless,
+        // only a scene the run asked for counts, so it fails at the same frame every time.
+        if (contentFault()) break;
         if (firstFrame) {
             firstFrame = false;
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
@@ -448,6 +476,7 @@ int Run(Options options) {
         if (stage.quitRequested()) break;
     }
 
+    contentFault();  // one the helpers found while the window slept
     if (monkey) {
         log.info(monkey->summary());
         log.info(monkey->coverage());

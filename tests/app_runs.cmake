@@ -154,6 +154,18 @@ app_run(replay_folder EXPECT 2 MESSAGE "replays:0: is a folder, not a replay fil
 app_run(replay_device EXPECT 2 MESSAGE "/dev/zero:0: is a device or other special file, not a replay file"
   ARGS ${FIXTURE_GAME} --replay /dev/zero)
 
+# --check reads every scene and piece and runs nothing; a run that starts in a broken
+# scene fails before its first frame, naming the place.
+app_run(check_game EXPECT 0 MESSAGE "scenes read, no fault" ARGS --check)
+set(LATE_FAULT ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/late_fault)
+app_run(check_late_fault EXPECT 1 MESSAGE "broken.yaml:4:12: expected [x, y] or [x, y, z]"
+  ARGS --check --content ${LATE_FAULT})
+app_run(start_in_late_fault EXPECT 1 MESSAGE "broken.yaml:4:12: expected [x, y] or [x, y, z]"
+  ARGS --headless --content ${LATE_FAULT} --data-dir data --scene broken --seconds 0.2)
+# A window reads the other scenes after its first frame, and a fault among them ends it.
+app_run(window_finds_late_fault EXPECT 1 MESSAGE "broken.yaml:4:12: expected [x, y] or [x, y, z]"
+  ARGS --content ${LATE_FAULT} --data-dir data --wall-seconds 1)
+
 # Sizes without bounds: a picture scaled a million times is not drawn, and said so once.
 app_run(huge_scale EXPECT 0
   MESSAGE "content: scene \"huge\": object \"turned\" would be drawn"

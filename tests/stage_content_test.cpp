@@ -504,6 +504,70 @@ TEST_F(ContentTest, NamesTheScriptsLookUpAreCheckedAtLoad) {
                  "finds object \"music\" by name, and no scene of the build list has one"});
 }
 
+// A quick start reads a scene when it is first asked for, and the rest on helpers: a
+// fault is still found, named where it is, and a scene with one is no scene.
+TEST_F(ContentTest, ScenesReadLaterStillNameTheirFaults) {
+    ScriptClassInfo& probe = *registry.find("Probe");
+    probe.looksUpKept = {"music"};
+    const std::string build = "build.yaml";
+    const std::string menu = "scene: menu\nobjects: [{ name: a, use: cup }]\n";
+    const std::string cup = "name: cup\n";
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        bool askedFor;  // the fault is in scene 1, which the test asks for; else only the helpers find it
+        const char* file;
+        int line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a scene asked for",
+         {{build, "scenes: [menu, shop]\n"}, {"scenes/menu.yaml", menu}, {"pieces/cup.yaml", cup},
+          {"scenes/shop.yaml", "scene: shop\nobjects:\n  - name: b\n    scale: 2\n"}},
+         true, "scenes/shop.yaml", 4, "expected [x, y] or [x, y, z]"},
+        {"a piece only a later scene places",
+         {{build, "scenes: [menu, shop]\n"}, {"scenes/menu.yaml", menu}, {"pieces/cup.yaml", cup},
+          {"pieces/till.yaml", "name: till\nrotation: x\n"},
+          {"scenes/shop.yaml", "scene: shop\nobjects: [{ use: till }]\n"}},
+         true, "pieces/till.yaml", 2, "expected"},
+        {"a piece no scene places",
+         {{build, "scenes: [menu]\n"}, {"scenes/menu.yaml", menu}, {"pieces/cup.yaml", cup},
+          {"pieces/till.yaml", "name: till\nscale: [1\n"}},
+         false, "pieces/till.yaml", 3, "YAML syntax error"},
+        {"a kept object no scene has",
+         {{build, "scenes: [menu, shop]\n"}, {"scenes/menu.yaml", menu}, {"pieces/cup.yaml", cup},
+          {"scenes/shop.yaml", "scene: shop\nobjects:\n  - name: script\n    scripts: [Probe]\n"}},
+         false, "scenes/shop.yaml", 4, "no scene of the build list has one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempRoot root(c.files);
+        auto expect = [&](const std::optional<ContentError>& fault) {
+            ASSERT_TRUE(fault);
+            EXPECT_EQ(fault->place.file, (root.dir / c.file).string()) << fault->what();
+            EXPECT_EQ(fault->place.line, c.line) << fault->what();
+            EXPECT_NE(std::string(fault->what()).find(c.says), std::string::npos) << fault->what();
+        };
+        ContentLibrary asked;
+        asked.open(root.dir, registry, assets);
+        ASSERT_NE(asked.scene("menu"), nullptr);
+        EXPECT_EQ(asked.scene("menu")->objects.at(0).name, "a");
+        EXPECT_FALSE(asked.fault(true)) << "nothing else is read until asked";
+        if (c.askedFor) {
+            EXPECT_EQ(asked.scene(1), nullptr);
+            expect(asked.fault(false));
+        }
+        ContentLibrary ahead;
+        ahead.open(root.dir, registry, assets);
+        ahead.readAhead(1, 2);
+        ahead.waitForReadAhead();
+        EXPECT_FALSE(ahead.fault(false)) << "a fault only the helpers met is not one that was asked for";
+        expect(ahead.fault(true));
+        ContentLibrary whole;
+        ExpectFault([&] { whole.load(root.dir, registry, assets); }, {(root.dir / c.file).string(), c.line, 0, c.says});
+    }
+}
+
 // A pipe where a scene file should be would block the start for ever.
 TEST_F(ContentTest, APipeForASceneFileIsRefused) {
     TempRoot root(std::map<std::string, std::string>{{"build.yaml", "scenes: [menu]\n"}});

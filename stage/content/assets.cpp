@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <thread>
 
 namespace stage {
 
@@ -308,30 +309,54 @@ void AssetCatalog::scan(const std::filesystem::path& artRoot, const std::filesys
     brokenSprites_.clear();
     brokenClips_.clear();
     std::error_code ec;
+    std::vector<fs::path> svgs;
     if (!artRoot.empty() && fs::is_directory(artRoot, ec)) {
         for (auto it = fs::recursive_directory_iterator(artRoot, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            const fs::path& file = it->path();
-            if (!it->is_regular_file(ec) || lower(file.extension().string()) != ".svg") continue;
-            fs::path name = file.lexically_relative(artRoot);
-            name.replace_extension();
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec) && lower(it->path().extension().string()) == ".svg")
+                svgs.push_back(it->path());
+    }
+    // Opening and reading a few hundred small files is most of a start: they are read on a
+    // few threads at once, then taken in the order the folder gave them.
+    struct Read {
+        std::optional<Vec2> size;
+        std::string why;
+    };
+    std::vector<Read> reads(svgs.size());
+    auto readSome = [&](size_t first, size_t step) {
+        for (size_t i = first; i < svgs.size(); i += step) {
+            std::error_code fileEc;
             // A file far too big is not read at all.
             std::string text;
-            if (const uintmax_t bytes = fs::file_size(file, ec); !ec && bytes <= kMaxSvgBytes) {
-                std::ifstream in(file, std::ios::binary);
-                text.assign(std::istreambuf_iterator<char>(in), {});
+            if (const uintmax_t bytes = fs::file_size(svgs[i], fileEc); !fileEc && bytes <= kMaxSvgBytes) {
+                // One read of the known size: a character at a time costs more than the rest.
+                text.resize(size_t(bytes));
+                std::ifstream in(svgs[i], std::ios::binary);
+                in.read(text.data(), std::streamsize(bytes));
+                text.resize(size_t(in.gcount()));
             } else {
                 text.assign(kMaxSvgBytes + 1, ' ');  // said too big below
             }
-            if (std::string why = svgProblem(text); !why.empty()) {
-                problems_.push_back("assets: " + quoted(file) + ": " + why);
-                brokenSprites_[name.generic_string()] = quoted(file) + " " + why;
-                continue;
-            }
-            auto size = svgSize(text);
-            addSprite(name.generic_string(),
-                      {size->x / kSvgUnitsPerWorldUnit, size->y / kSvgUnitsPerWorldUnit}, file);
+            reads[i].why = svgProblem(text);
+            if (reads[i].why.empty()) reads[i].size = svgSize(text);
         }
+    };
+    const size_t helpers = std::min<size_t>(3, svgs.size() / 32);
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t <= helpers; ++t) threads.emplace_back(readSome, t, helpers + 1);
+    readSome(0, helpers + 1);
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < svgs.size(); ++i) {
+        const fs::path& file = svgs[i];
+        fs::path name = file.lexically_relative(artRoot);
+        name.replace_extension();
+        if (!reads[i].size) {
+            problems_.push_back("assets: " + quoted(file) + ": " + reads[i].why);
+            brokenSprites_[name.generic_string()] = quoted(file) + " " + reads[i].why;
+            continue;
+        }
+        const Vec2 size = *reads[i].size;
+        addSprite(name.generic_string(), {size.x / kSvgUnitsPerWorldUnit, size.y / kSvgUnitsPerWorldUnit}, file);
     }
     ec.clear();
     if (!soundRoot.empty() && fs::is_directory(soundRoot, ec)) {

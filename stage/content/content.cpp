@@ -4,6 +4,11 @@
 #include "stage/content/content.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cctype>
 #include <charconv>
 #include <fstream>
@@ -1030,19 +1035,14 @@ SceneDef readScene(const Reader& r, const YAML::Node& doc, const std::string& fi
 
 namespace {
 
+[[noreturn]] void unknownPiece(const std::string& name, const SourcePlace& at, const std::vector<std::string>& known) {
+    throw ContentError(at, "unknown piece " + inQuotes(name) +
+                               (known.empty() ? "; there are no pieces" : "; pieces: " + joined(known)));
+}
+
 SceneDef parseWith(const std::string& text, const std::string& fileName, const ScriptRegistry& registry,
                    const AssetCatalog& assets, const std::map<std::string, SpriteCollection, std::less<>>& collections,
-                   const std::map<std::string, ObjectDef, std::less<>>& pieces) {
-    PieceLookup lookup = [&](const std::string& name, const SourcePlace& at) -> const ObjectDef& {
-        auto it = pieces.find(name);
-        if (it == pieces.end()) {
-            std::vector<std::string> known;
-            for (const auto& [k, v] : pieces) known.push_back(k);
-            throw ContentError(at, "unknown piece " + inQuotes(name) +
-                                       (known.empty() ? "; there are no pieces" : "; pieces: " + joined(known)));
-        }
-        return it->second;
-    };
+                   const PieceLookup& lookup) {
     Reader reader(fileName, registry, assets, collections, lookup);
     YAML::Node doc = parseYaml(text, fileName);
     SceneDef scene = readScene(reader, doc, fileName);
@@ -1057,13 +1057,215 @@ SceneDef parseWith(const std::string& text, const std::string& fileName, const S
     return scene;
 }
 
+// The names kept objects are found by may be in any scene of the build list.
+void checkKeptNames(const std::vector<const SceneDef*>& scenes, const ScriptRegistry& registry) {
+    std::set<std::string, std::less<>> anywhere;
+    for (const SceneDef* scene : scenes) collectNames(scene->objects, anywhere, nullptr);
+    for (const SceneDef* scene : scenes) checkKeptLookups(scene->objects, anywhere, registry);
+}
+
 }  // namespace
+
+// Scenes and pieces not read yet. A scene is read once, by whichever thread asks first;
+// pieces are read one at a time (one may place another), their YAML parsed outside that lock.
+struct ContentLibrary::Lazy {
+    enum State { kWaiting, kReading, kDone, kFailed };
+    struct Slot {
+        std::filesystem::path file;
+        std::atomic<int> state{kWaiting};
+        std::optional<SceneDef> def;
+        std::optional<ContentError> error;
+    };
+    struct RawPiece {
+        std::string file, text;
+        std::mutex parsing;
+        bool parsed = false;
+        YAML::Node doc;
+    };
+
+    const ScriptRegistry* registry = nullptr;
+    const AssetCatalog* assets = nullptr;
+    std::map<std::string, SpriteCollection, std::less<>> collections;
+    std::map<std::string, std::unique_ptr<RawPiece>, std::less<>> raw;
+    std::recursive_mutex pieceLock;
+    std::vector<std::string> reading;  // the chain of pieces being read, for cycles
+    std::map<std::string, ObjectDef, std::less<>> pieces;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Slot> slots;  // one per build index
+    std::atomic<bool> faulted{false};
+    std::optional<ContentError> asked;  // the first fault of a scene somebody asked for
+    std::optional<ContentError> late;   // a fault the helpers found after the scenes
+    bool stop = false;
+    std::atomic<bool> quitting{false};  // the library goes: helpers drop what they read
+    struct Quit {};
+    int running = 0;
+    std::vector<std::thread> helpers;
+
+    ~Lazy() {
+        quitting = true;
+        {
+            std::lock_guard g(lock);
+            stop = true;
+        }
+        changed.notify_all();
+        for (std::thread& t : helpers) t.join();
+    }
+
+    const ObjectDef& piece(const std::string& name, const SourcePlace& at) {
+        if (quitting) throw Quit{};  // a run that ends waits for no helper's piece
+        auto it = raw.find(name);
+        if (it == raw.end()) {
+            std::vector<std::string> known;
+            for (const auto& [k, v] : raw) known.push_back(k);
+            unknownPiece(name, at, known);
+        }
+        RawPiece& p = *it->second;
+        {
+            std::lock_guard g(p.parsing);
+            if (!p.parsed) {
+                p.doc = parseYaml(p.text, p.file);
+                p.parsed = true;
+            }
+        }
+        std::lock_guard g(pieceLock);
+        if (auto done = pieces.find(name); done != pieces.end()) return done->second;
+        if (std::find(reading.begin(), reading.end(), name) != reading.end()) {
+            std::string chain;
+            for (const auto& r : reading) chain += r + " -> ";
+            throw ContentError(at, "piece " + inQuotes(name) + " places itself: " + chain + name);
+        }
+        reading.push_back(name);
+        struct Pop {
+            std::vector<std::string>& chain;
+            ~Pop() { chain.pop_back(); }
+        } pop{reading};
+        Reader r(p.file, *registry, *assets, collections, lookup());
+        ObjectReader objects(r);
+        ObjectDef def = objects.read(p.doc, name);
+        return pieces[name] = std::move(def);
+    }
+
+    PieceLookup lookup() {
+        return [this](const std::string& name, const SourcePlace& at) -> const ObjectDef& { return piece(name, at); };
+    }
+
+    SceneDef read(const std::filesystem::path& file) {
+        return parseWith(fileText(file), file.string(), *registry, *assets, collections, lookup());
+    }
+
+    // Reads a slot this thread has claimed.
+    void readSlot(Slot& s) {
+        std::optional<SceneDef> def;
+        std::optional<ContentError> error;
+        try {
+            def = read(s.file);
+        } catch (const Quit&) {
+            return;
+        } catch (const ContentError& e) {
+            error = e;
+        } catch (const std::exception& e) {
+            error = ContentError(fileStart(s.file.string()), e.what());
+        }
+        {
+            std::lock_guard g(lock);
+            s.def = std::move(def);
+            s.error = std::move(error);
+            if (s.error) faulted = true;
+            s.state.store(s.error ? kFailed : kDone, std::memory_order_release);
+        }
+        changed.notify_all();
+    }
+
+    const SceneDef* take(size_t i) {
+        Slot& s = slots[i];
+        if (s.state.load(std::memory_order_acquire) == kDone) return &*s.def;
+        std::unique_lock g(lock);
+        changed.wait(g, [&] { return s.state != kReading; });
+        if (s.state == kWaiting) {
+            s.state = kReading;
+            g.unlock();
+            readSlot(s);
+            g.lock();
+        }
+        if (s.state == kDone) return &*s.def;
+        if (!asked) asked = s.error;
+        return nullptr;
+    }
+
+    void help(size_t from) {
+        while (true) {
+            Slot* next = nullptr;
+            {
+                std::lock_guard g(lock);
+                if (stop) break;
+                for (size_t k = 0; k < slots.size() && !next; ++k) {
+                    Slot& s = slots[(from + k) % slots.size()];
+                    if (s.state == kWaiting) {
+                        s.state = kReading;
+                        next = &s;
+                    }
+                }
+            }
+            if (!next) break;
+            readSlot(*next);
+        }
+        std::unique_lock g(lock);
+        if (--running > 0) return;
+        // The last helper checks what a whole load checks beyond the scenes, once every
+        // scene is in (one may still be read by the thread that asked for it).
+        changed.wait(g, [&] {
+            return stop || std::none_of(slots.begin(), slots.end(), [](const Slot& s) { return s.state == kReading; });
+        });
+        if (stop || faulted) return;
+        g.unlock();
+        try {
+            for (const auto& [name, p] : raw) piece(name, fileStart(p->file));
+            std::vector<const SceneDef*> all;
+            for (const Slot& s : slots) all.push_back(&*s.def);
+            checkKeptNames(all, *registry);
+            // Every piece is read: their YAML trees, many times the size of the text, can go.
+            std::lock_guard pg(pieceLock);
+            for (const auto& [name, p] : raw) {
+                std::lock_guard parsed(p->parsing);
+                p->doc = YAML::Node();
+                std::string().swap(p->text);
+            }
+        } catch (const Quit&) {
+        } catch (const ContentError& e) {
+            g.lock();
+            late = e;
+            faulted = true;
+        }
+    }
+};
 
 void ContentLibrary::load(const std::filesystem::path& root, const ScriptRegistry& registry,
                           const AssetCatalog& assets) {
-    namespace fs = std::filesystem;
     // Read into a fresh library so a failed load leaves this one as it was.
     ContentLibrary next;
+    next.open(root, registry, assets);
+    Lazy& lazy = *next.lazy_;
+    for (const auto& [name, piece] : lazy.raw) lazy.piece(name, fileStart(piece->file));
+    std::vector<const SceneDef*> all;
+    for (size_t i = 0; i < lazy.slots.size(); ++i) {
+        SceneDef& def = next.scenes_[next.buildList_[i]] = lazy.read(lazy.slots[i].file);
+        all.push_back(&def);
+    }
+    checkKeptNames(all, registry);
+    next.pieces_ = std::move(lazy.pieces);
+    next.lazy_.reset();
+    *this = std::move(next);
+}
+
+void ContentLibrary::open(const std::filesystem::path& root, const ScriptRegistry& registry,
+                          const AssetCatalog& assets) {
+    namespace fs = std::filesystem;
+    ContentLibrary next;
+    auto lazy = std::make_shared<Lazy>();
+    lazy->registry = &registry;
+    lazy->assets = &assets;
     PieceLookup noPieces = [](const std::string&, const SourcePlace& at) -> const ObjectDef& {
         throw ContentError(at, "`use` is for objects only");
     };
@@ -1090,46 +1292,21 @@ void ContentLibrary::load(const std::filesystem::path& root, const ScriptRegistr
             }
         }
     }
+    lazy->collections = next.collections_;
 
-    // Pieces, each read when first used, so that one piece may place another.
-    struct Raw {
-        std::string file;
-        YAML::Node doc;
-    };
-    std::map<std::string, Raw, std::less<>> raw;
+    // Pieces: only their text now; each is parsed when first placed, so that one piece may place another.
     fs::path piecesDir = root / "pieces";
     if (fs::is_directory(piecesDir)) {
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(piecesDir))
-            if (entry.is_regular_file() && entry.path().extension() == ".yaml") files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const fs::path& f : files) raw[f.stem().string()] = {f.string(), parseYaml(fileText(f), f.string())};
+        for (const auto& entry : fs::directory_iterator(piecesDir)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".yaml") continue;
+            auto piece = std::make_unique<Lazy::RawPiece>();
+            piece->file = entry.path().string();
+            piece->text = fileText(entry.path());
+            lazy->raw[entry.path().stem().string()] = std::move(piece);
+        }
     }
-    std::vector<std::string> reading;  // the chain of pieces being read, for cycles
-    PieceLookup lookup = [&](const std::string& name, const SourcePlace& at) -> const ObjectDef& {
-        if (auto done = next.pieces_.find(name); done != next.pieces_.end()) return done->second;
-        auto it = raw.find(name);
-        if (it == raw.end()) {
-            std::vector<std::string> known;
-            for (const auto& [k, v] : raw) known.push_back(k);
-            throw ContentError(at, "unknown piece " + inQuotes(name) +
-                                       (known.empty() ? "; there are no pieces" : "; pieces: " + joined(known)));
-        }
-        if (std::find(reading.begin(), reading.end(), name) != reading.end()) {
-            std::string chain;
-            for (const auto& p : reading) chain += p + " -> ";
-            throw ContentError(at, "piece " + inQuotes(name) + " places itself: " + chain + name);
-        }
-        reading.push_back(name);
-        Reader r(it->second.file, registry, assets, next.collections_, lookup);
-        ObjectReader objects(r);
-        ObjectDef def = objects.read(it->second.doc, name);
-        reading.pop_back();
-        return next.pieces_[name] = std::move(def);
-    };
-    for (const auto& [name, piece] : raw) lookup(name, fileStart(piece.file));
 
-    // The build list, then every scene it names.
+    // The build list, and the file of every scene it names.
     fs::path buildFile = root / "build.yaml";
     std::string build = buildFile.string();
     Reader r(build, registry, assets, next.collections_, noPieces);
@@ -1148,13 +1325,46 @@ void ContentLibrary::load(const std::filesystem::path& root, const ScriptRegistr
         fs::path file = root / "scenes" / (name + ".yaml");
         if (!fs::exists(file)) r.fail(item, "no scene file for " + inQuotes(name) + " (" + file.string() + ")");
         next.buildList_.push_back(name);
-        next.scenes_[name] = next.parseScene(file, registry, assets);
+        lazy->slots.emplace_back().file = file;
     }
     next.root_ = root;
-    std::set<std::string, std::less<>> anywhere;
-    for (const auto& [name, scene] : next.scenes_) collectNames(scene.objects, anywhere, nullptr);
-    for (const auto& [name, scene] : next.scenes_) checkKeptLookups(scene.objects, anywhere, registry);
+    next.lazy_ = std::move(lazy);
     *this = std::move(next);
+}
+
+void ContentLibrary::readAhead(int from, int threads) {
+    if (!lazy_ || !lazy_->helpers.empty() || lazy_->slots.empty()) return;
+    Lazy* lazy = lazy_.get();
+    lazy->running = threads;
+    const size_t first = size_t(std::max(from, 0)) % lazy->slots.size();
+    for (int t = 0; t < threads; ++t) lazy->helpers.emplace_back([lazy, first] { lazy->help(first); });
+}
+
+void ContentLibrary::waitForReadAhead() {
+    if (!lazy_) return;
+    for (std::thread& t : lazy_->helpers) t.join();
+    lazy_->helpers.clear();
+}
+
+std::optional<ContentError> ContentLibrary::fault(bool readAhead) const {
+    if (!lazy_ || !lazy_->faulted) return std::nullopt;
+    std::lock_guard g(lazy_->lock);
+    if (lazy_->asked) return lazy_->asked;
+    if (!readAhead) return std::nullopt;
+    for (const Lazy::Slot& s : lazy_->slots)
+        if (s.error) return s.error;
+    return lazy_->late;
+}
+
+const ObjectDef& ContentLibrary::piece(const std::string& name, const SourcePlace& at) const {
+    if (lazy_) return lazy_->piece(name, at);
+    auto it = pieces_.find(name);
+    if (it == pieces_.end()) {
+        std::vector<std::string> known;
+        for (const auto& [k, v] : pieces_) known.push_back(k);
+        unknownPiece(name, at, known);
+    }
+    return it->second;
 }
 
 SceneDef ContentLibrary::parseScene(const std::filesystem::path& file, const ScriptRegistry& registry,
@@ -1164,12 +1374,15 @@ SceneDef ContentLibrary::parseScene(const std::filesystem::path& file, const Scr
 
 SceneDef ContentLibrary::parseSceneText(const std::string& text, const std::string& fileName,
                                         const ScriptRegistry& registry, const AssetCatalog& assets) const {
-    return parseWith(text, fileName, registry, assets, collections_, pieces_);
+    PieceLookup lookup = [this](const std::string& name, const SourcePlace& at) -> const ObjectDef& {
+        return piece(name, at);
+    };
+    return parseWith(text, fileName, registry, assets, collections_, lookup);
 }
 
 void ContentLibrary::addScene(SceneDef scene) {
     std::string name = scene.name;
-    if (scenes_.count(name) == 0) buildList_.push_back(name);
+    if (scenes_.count(name) == 0 && indexOf(name) < 0) buildList_.push_back(name);
     scenes_[name] = std::move(scene);
 }
 
@@ -1179,10 +1392,13 @@ void ContentLibrary::addCollection(const std::string& name, SpriteCollection col
 
 const SceneDef* ContentLibrary::scene(int buildIndex) const {
     if (buildIndex < 0 || buildIndex >= int(buildList_.size())) return nullptr;
+    if (lazy_ && size_t(buildIndex) < lazy_->slots.size()) return lazy_->take(size_t(buildIndex));
     return scene(std::string_view(buildList_[buildIndex]));
 }
 
 const SceneDef* ContentLibrary::scene(std::string_view name) const {
+    if (lazy_)
+        if (const int i = indexOf(name); i >= 0 && size_t(i) < lazy_->slots.size()) return lazy_->take(size_t(i));
     auto it = scenes_.find(name);
     return it == scenes_.end() ? nullptr : &it->second;
 }

@@ -65,6 +65,18 @@ public:
     // and every scene the build list names, checking script classes and fields against
     // `registry` and sprite names against `assets`.
     void load(const std::filesystem::path& root, const ScriptRegistry& registry, const AssetCatalog& assets);
+    // The quick start: reads the build list and the collections, and finds every scene's
+    // file, but reads a scene (and the pieces it places) only when it is first asked for,
+    // or earlier on helper threads (readAhead). `registry` and `assets` must outlive it.
+    void open(const std::filesystem::path& root, const ScriptRegistry& registry, const AssetCatalog& assets);
+    // Reads the scenes not read yet on `threads` threads, those after `from` in the build
+    // list first; then every piece no scene placed and the names kept objects are found by.
+    void readAhead(int from, int threads);
+    void waitForReadAhead();
+    // The first fault of a scene read after open(): of a scene this thread asked for (so a
+    // headless run fails at the same frame every time), or, with `readAhead`, any fault
+    // the helpers found too. A scene with a fault is no scene (nullptr).
+    std::optional<ContentError> fault(bool readAhead) const;
     // Parses one scene file on its own (tests); pieces and collections must be loaded.
     SceneDef parseScene(const std::filesystem::path& file, const ScriptRegistry& registry,
                         const AssetCatalog& assets) const;
@@ -80,11 +92,15 @@ public:
     const SceneDef* scene(int buildIndex) const;
     const SceneDef* scene(std::string_view name) const;
     int indexOf(std::string_view name) const;  // -1 if not in the build list
+    const std::string& sceneName(int buildIndex) const { return buildList_.at(size_t(buildIndex)); }
     // The folder it was loaded from (empty for content made in code); texts the game shows live there.
     const std::filesystem::path& root() const { return root_; }
     const SpriteCollection* collection(std::string_view name) const;
 
 private:
+    struct Lazy;
+    const ObjectDef& piece(const std::string& name, const SourcePlace& at) const;
+    std::shared_ptr<Lazy> lazy_;  // what open() has not read yet
     std::vector<std::string> buildList_;
     std::map<std::string, SceneDef, std::less<>> scenes_;
     std::map<std::string, SpriteCollection, std::less<>> collections_;
