@@ -127,7 +127,7 @@ else
   grep "allocations in" "$WORK/heap.txt" | sed 's/^/  /'
 fi
 
-echo "== scene switches: the frame that loads a scene, drawn (goal: 50 ms)"
+echo "== scene switches: the frame that loads a scene, drawn (goal: cold 50 ms, warm and rested 30 ms)"
 D=$(mktemp -d)
 "$GAME" --bench switches --data-dir "$D" 2>/dev/null | grep ': slowest' | sed 's/^bench switches /  /'
 rm -rf "$D"
