@@ -101,7 +101,7 @@ D=$WORK/mem; mkdir -p "$D"
   --dump 12:$D/a.json --dump 24:$D/b.json --dump 36:$D/c.json --dump 44:$D/d.json >/dev/null 2>&1
 (cd "$PEER_DIR" && /usr/bin/time -o "$WORK/peer.rss" -f '%M' timeout -s INT 8 "$PEER" --geometry 1280x720 0 >/dev/null 2>&1)
 ours=$(tail -1 "$WORK/ours.rss"); peer=$(tail -1 "$WORK/peer.rss")
-say "play-through / testsprite2 bare window" "$((ours / 1024)) / $((peer / 1024)) MiB (goal: peer + 30 = $((peer / 1024 + 30)) MiB)"
+say "play-through / testsprite2 bare window" "$((ours / 1024)) / $((peer / 1024)) MiB (goal: peer + 25 = $((peer / 1024 + 25)) MiB)"
 tex=$(cat "$D"/*.json 2>/dev/null | grep -o '"textures":{"count":[0-9]*,"bytes":[0-9]*}' | sed 's/.*"bytes":\([0-9]*\)}/\1/' | sort -n | tail -1)
 say "live textures, most seen in the dumps" "$(( ${tex:-0} / 1048576 )) MiB (goal: 32 MiB)"
 
