@@ -216,8 +216,10 @@ void Painter::setClip(const SDL_Rect* r) {
 
 bool Painter::show(const Color& bg, bool force) {
     checkScreenKeeps();
+    // In part where the screen keeps the last frame and the change is small enough.
     if (!force && keepUnchanged_ && !screen_.stale() && screenKeeps_.keeps == Known::Yes &&
-        !std::exchange(screenKeeps_.wholeNext, false))
+        !std::exchange(screenKeeps_.wholeNext, false) &&
+        damageBetween(screen_.shown(), screen_.ops(), damage_, screen_.redrawnTextures()))
         return showChanges();
     if (keepUnchanged_ && screenKeeps_.keeps != Known::Yes) keepStill();
     SDL_RenderSetClipRect(renderer_, nullptr);

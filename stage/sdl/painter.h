@@ -111,7 +111,7 @@ private:
     bool show(const Color& background, bool force);  // the frame's draw list, to the renderer; false: nothing to present
     void replay(size_t from, size_t to, const DamageBox* within = nullptr);
     // Redrawing only what changed, where the screen keeps its pixels (painter_partial.cpp).
-    bool showChanges();
+    bool showChanges();  // the boxes of damage_ only
     void checkScreenKeeps();
     void markScreen();
     void keepStill();  // kept layers (painter_kept.cpp)

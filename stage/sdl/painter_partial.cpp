@@ -61,18 +61,11 @@ void Painter::markScreen() {
     k.pending = true;
 }
 
+// The boxes of `damage_`, redrawn; false when there are none (what changed is off the screen).
 bool Painter::showChanges() {
+    if (damage_.empty()) return false;
     const uint32_t rgb = uint32_t(screen_.ops().front().flip);  // the screen's head holds its background
     const Uint8 r = Uint8(rgb >> 16), g = Uint8(rgb >> 8), b = Uint8(rgb);
-    if (!damageBetween(screen_.shown(), screen_.ops(), damage_, screen_.redrawnTextures())) {
-        // Too much changed: the whole frame.
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
-        SDL_RenderClear(renderer_);
-        replay(0, screen_.ops().size());
-        return true;
-    }
-    if (damage_.empty()) return false;  // what changed is off the screen
     ++stats_.framesInPart;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
