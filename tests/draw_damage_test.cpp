@@ -78,6 +78,11 @@ TEST(Damage, ChangedCopiesAreInsideTheBoxesAndStillOnesOutside) {
          Frame({kBackground, Copy(900, 500, 64, 64)}), {{300, 200, 364, 264}}, {{0, 0, 200, 720}}},
         {"off the screen", Frame({kBackground, Copy(-400, 10, 50, 50)}), Frame({kBackground, Copy(-300, 10, 50, 50)}),
          {}, {{0, 0, 1280, 720}}},
+        {"three pulses that overlap a little, not the gaps between them",
+         Frame({kBackground, Copy(260, 290, 270, 270), Copy(500, 190, 270, 270), Copy(720, 280, 270, 270)}),
+         Frame({kBackground, Copy(258, 288, 274, 274), Copy(498, 188, 274, 274), Copy(718, 278, 274, 274)}),
+         {{258, 288, 532, 562}, {498, 188, 772, 462}, {718, 278, 992, 552}},
+         {{260, 190, 490, 280}, {780, 190, 990, 270}, {540, 470, 710, 560}}},
     };
     for (const Case& c : cases) {
         std::vector<DamageBox> boxes;
@@ -115,6 +120,35 @@ TEST(Damage, TheWholeScreenWhenItsSizeBackgroundOrClipsChangeOrMostOfItMoves) {
         std::vector<DamageBox> boxes;
         EXPECT_FALSE(stage::damageBetween(c.shown, c.next, boxes)) << c.what;
     }
+}
+
+// A box under a picture that hides it is drawn from that picture up, with no fill first:
+// only a copy that is opaque, unturned, unfaded, unclipped and covers the box can hide it.
+TEST(Damage, APictureThatCoversTheBoxHidesWhatIsUnderIt) {
+    auto opaque = [](DrawOp op, uint8_t alpha = 255) {
+        op.opaque = true;
+        op.mod[3] = alpha;
+        return op;
+    };
+    const DamageBox box{100, 100, 200, 200};
+    struct Case {
+        const char* what;
+        std::vector<DrawOp> ops;
+        size_t from;
+    };
+    const Case cases[] = {
+        {"nothing covers it", Frame({Copy(0, 0, 1280, 720)}), 0},
+        {"an opaque background", Frame({opaque(kBackground), Copy(120, 120, 30, 30)}), 1},
+        {"the last of two covers", Frame({opaque(kBackground), Copy(10, 10, 5, 5), opaque(Copy(90, 90, 120, 120))}), 3},
+        {"part-pixel edge inside the box", Frame({opaque(Copy(100.5f, 100, 100, 100))}), 0},
+        {"covers all but a corner", Frame({opaque(Copy(100, 100, 99, 100))}), 0},
+        {"faded", Frame({opaque(kBackground, 200)}), 0},
+        {"turned", Frame({opaque(Copy(0, 0, 1280, 720, 1, 1))}), 0},
+        {"under a clip", Frame({Clip(0, 0, 1280, 720), opaque(kBackground)}), 0},
+        {"after the clip is let go", Frame({Clip(0, 0, 10, 10), Copy(0, 0, 5, 5), DrawOp{DrawOp::Kind::NoClip},
+                                            opaque(kBackground)}), 4},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stage::hiddenBelow(c.ops, box), c.from) << c.what;
 }
 
 }  // namespace

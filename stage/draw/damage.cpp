@@ -9,7 +9,8 @@ namespace stage {
 namespace {
 
 constexpr size_t kMostBoxes = 6;     // more are merged: each box is one more pass over the list
-constexpr int kNear = 2;             // boxes this close are drawn as one
+constexpr int kNear = 2;             // boxes this close are drawn as one, unless two cost less
+constexpr long kBoxCost = 4096;      // what one more pass over the list costs, in pixels
 constexpr double kMostOfScreen = 0.6;  // past this a whole frame costs hardly more
 constexpr size_t kMostChanges = 48;    // more copies changed (a busy frame): drawn whole, not sorted out
 
@@ -21,14 +22,16 @@ bool near(const DamageBox& a, const DamageBox& b) {
     return a.x0 <= b.x1 + kNear && b.x0 <= a.x1 + kNear && a.y0 <= b.y1 + kNear && b.y0 <= a.y1 + kNear;
 }
 
-// Boxes that touch become one; then, while there are too many, the two that grow least
-// when joined.
+// Boxes that touch become one where one costs no more than two (three sweets side by side
+// stay three boxes, not one over the gaps between them); then, while there are too many,
+// the two that grow least when joined.
 void merge(std::vector<DamageBox>& boxes) {
     for (bool joinedAny = true; joinedAny;) {
         joinedAny = false;
         for (size_t i = 0; i < boxes.size() && !joinedAny; ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j)
-                if (near(boxes[i], boxes[j])) {
+                if (near(boxes[i], boxes[j]) &&
+                    joined(boxes[i], boxes[j]).area() <= long(boxes[i].area()) + boxes[j].area() + kBoxCost) {
                     boxes[i] = joined(boxes[i], boxes[j]);
                     boxes.erase(boxes.begin() + long(j));
                     joinedAny = true;
@@ -110,6 +113,24 @@ bool damageBetween(const std::vector<DrawOp>& shown, const std::vector<DrawOp>& 
     long covered = 0;
     for (const DamageBox& b : boxes) covered += b.area();
     return covered <= long(kMostOfScreen * w * h);
+}
+
+size_t hiddenBelow(const std::vector<DrawOp>& ops, const DamageBox& box) {
+    size_t from = 0;
+    bool clipped = false;
+    for (size_t i = 1; i < ops.size(); ++i) {
+        const DrawOp& op = ops[i];
+        if (op.kind != DrawOp::Kind::Copy) {
+            clipped = op.kind == DrawOp::Kind::Clip;
+            continue;
+        }
+        // A turned or faded copy lets what is under it show at its edges or through it.
+        if (clipped || !op.opaque || op.mod[3] != 255 || op.angle != 0) continue;
+        if (op.x <= float(box.x0) && op.y <= float(box.y0) && op.x + op.w >= float(box.x1) &&
+            op.y + op.h >= float(box.y1))
+            from = i;
+    }
+    return from;
 }
 
 }  // namespace stage

@@ -26,4 +26,9 @@ DamageBox touchedBy(const DrawOp& op);
 bool damageBetween(const std::vector<DrawOp>& shown, const std::vector<DrawOp>& next,
                    std::vector<DamageBox>& boxes, const std::vector<const void*>& redrawn = {});
 
+// Where drawing `ops` into `box` may start: past the last copy that covers the whole box
+// with opaque pixels (and no clip in force), since everything under it is hidden. 0 when
+// none does and the box must be cleared and drawn from the first copy.
+size_t hiddenBelow(const std::vector<DrawOp>& ops, const DamageBox& box);
+
 }  // namespace stage

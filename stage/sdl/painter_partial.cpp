@@ -72,8 +72,10 @@ bool Painter::showChanges() {
     for (const DamageBox& box : damage_) {
         const SDL_Rect area{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
         SDL_RenderSetClipRect(renderer_, &area);
-        SDL_RenderFillRect(renderer_, &area);
-        replay(1, screen_.ops().size(), &box);
+        // Under a picture that covers the box nothing shows: neither the fill nor what lies below.
+        const size_t from = hiddenBelow(screen_.ops(), box);
+        if (from == 0) SDL_RenderFillRect(renderer_, &area);
+        replay(from == 0 ? 1 : from, screen_.ops().size(), &box);
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(renderer_, nullptr);
