@@ -175,11 +175,6 @@ int Run(Options options) {
             return kBadInput;
         }
     }
-    // A run that will draw (or ask SDL for the settings' folder) has the SDL side loaded
-    // while the content is read.
-    if (!options.headless || !options.screenshots.empty() || replayShoots || options.monkey ||
-        options.benchSwitches || options.dataDir.empty())
-        stage::loader::LoadAhead();
 
     const auto share = FindShareRoot();
     const std::filesystem::path contentRoot =
@@ -191,6 +186,12 @@ int Run(Options options) {
 
     stage::AssetCatalog assets;
     assets.scan(artRoot, share / "sounds");
+    // A run that will draw (or ask SDL for the settings' folder) has the SDL side loaded
+    // while the content is read. Not before the scan: the threads it starts would wait
+    // for the system's loader to finish mapping the libraries.
+    if (!options.headless || !options.screenshots.empty() || replayShoots || options.monkey ||
+        options.benchSwitches || options.dataDir.empty())
+        stage::loader::LoadAhead();
 
     stage::ScriptRegistry registry;
     game::RegisterGameScripts(registry);
