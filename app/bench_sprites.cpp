@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "app/app.h"
+#include "stage/loader/loader.h"
 #include "stage/sdl/backend.h"
 #include "stage/core/stage.h"
 
@@ -67,7 +68,7 @@ int RunRow(const Options& options, const Work& work) {
     bo.height = height;
     bo.vsync = false;  // measure the renderer, not the display
     bo.smooth = work.smooth;
-    auto backend = stage::sdl::Backend::create(bo, assets, log);
+    auto backend = stage::loader::OpenBackend(bo, assets, log);
     if (!backend) return 1;
 
     stage::MemorySettings settings;

@@ -23,6 +23,7 @@
 #include "stage/adverts/house_ads.h"
 #include "stage/overlays/parental_gate.h"
 #include "stage/record/replay.h"
+#include "stage/loader/loader.h"
 #include "stage/sdl/backend.h"
 #include "stage/core/stage.h"
 
@@ -111,7 +112,7 @@ bool writeText(const std::filesystem::path& file, const std::string& text, stage
 }  // namespace
 
 std::filesystem::path FindShareRoot() {
-    const auto dir = stage::sdl::ExecutableDir();
+    const auto dir = stage::loader::ExecutableDir();
     for (const auto& candidate : {dir / "share" / "sweetlab", dir.parent_path() / "share" / "sweetlab"})
         if (std::filesystem::exists(candidate / "content")) return candidate;
     return dir / "share" / "sweetlab";
@@ -161,9 +162,14 @@ int Run(Options options) {
 
     // The replay is read first: a bad file is the caller's mistake, reported before any window.
     std::optional<stage::ReplayPlayer> player;
+    bool replayShoots = false;
     if (!options.replay.empty()) {
         try {
-            player.emplace(stage::LoadReplay(options.replay));
+            auto events = stage::LoadReplay(options.replay);
+            replayShoots = std::any_of(events.begin(), events.end(), [](const stage::ReplayEvent& e) {
+                return e.kind == stage::ReplayEvent::Kind::Screenshot;
+            });
+            player.emplace(std::move(events));
         } catch (const stage::ReplayError& e) {
             std::cerr << "sweetlab: bad replay: " << e.what() << "\n";
             return kBadInput;
@@ -180,6 +186,12 @@ int Run(Options options) {
 
     stage::AssetCatalog assets;
     assets.scan(artRoot, share / "sounds");
+    // A run that will draw (or ask SDL for the settings' folder) has the SDL side loaded
+    // while the content is read. Not before the scan: the threads it starts would wait
+    // for the system's loader to finish mapping the libraries.
+    if (!options.headless || !options.screenshots.empty() || replayShoots || options.monkey ||
+        options.benchSwitches || options.dataDir.empty())
+        stage::loader::LoadAhead();
 
     stage::ScriptRegistry registry;
     game::RegisterGameScripts(registry);
@@ -228,7 +240,7 @@ int Run(Options options) {
 
     std::error_code ec;
     const std::filesystem::path dataDir =
-        options.dataDir.empty() ? stage::sdl::PrefPath() : std::filesystem::path(options.dataDir);
+        options.dataDir.empty() ? stage::loader::PrefPath(log) : std::filesystem::path(options.dataDir);
     if (dataDir.empty()) {
         std::cerr << "sweetlab: no folder for the settings (is HOME set?); give one with --data-dir\n";
         return kFailed;
@@ -248,7 +260,7 @@ int Run(Options options) {
     bo.cacheDir = dataDir / "sprite-cache";
     bo.appIdentifier = SWEETLAB_APP_ID;
     bo.nextScenes = game::ScenesAfter;
-    auto backend = stage::sdl::Backend::create(bo, assets, log);
+    auto backend = stage::loader::OpenBackend(bo, assets, log);
     if (!backend) return kFailed;  // the backend said why
 
     // Adverts: the flag, else the setting, else our own cards in a window and none headless

@@ -116,13 +116,19 @@ public:
             return false;
         }
         audio_ = std::make_unique<Audio>(assets_, log_);
-        if (options_.sound) {
-            // Audio alone may be missing; the game can run silent.
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audio_->open();
-            else log_.error("sdl: no audio, running silent");
-        }
+        // A window's first frame comes before its sound: the device opens after it is shown.
+        if (options_.headless) openAudio();
+        else audioLater_ = options_.sound;
         // A window shows at once; a headless run makes its drawing surface on first use.
         return options_.headless || openDrawing();
+    }
+
+    void openAudio() {
+        audioLater_ = false;
+        if (!options_.sound) return;
+        // Audio alone may be missing; the game can run silent.
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) audio_->open();
+        else log_.error("sdl: no audio, running silent");
     }
 
     // The window, its renderer and the painter. Headless runs come here only for a
@@ -306,6 +312,7 @@ public:
         if (!openDrawing()) return;
         if (preparer_) preparer_->noteScene(stage);
         if (painter_->draw(stage)) SDL_RenderPresent(renderer_);
+        if (audioLater_) openAudio();
     }
 
     void syncAudio(Stage& stage) override { audio_->sync(stage); }
@@ -438,6 +445,7 @@ private:
     float wheel_ = 0;  // wheel notches since the last frame handed out
     bool mouseDown_ = false, finger_ = false, closed_ = false;
     bool hidden_ = false, background_ = false, drawingFailed_ = false;
+    bool audioLater_ = false;  // a window's sound, opened after its first frame
     SDL_FingerID fingerId_ = 0;
     int touches_ = 0;
     Vec2 pointer_;
