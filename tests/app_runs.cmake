@@ -187,7 +187,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/autoplay_runs.cmake)
 
 # The SDL side comes from a module only the runs that draw load; without it, they say so.
 if(SWEETLAB_BACKEND_MODULE)
+  add_library(stale_sdl_module MODULE ${APP_FIXTURE}/stale_module.cpp)
+  target_link_options(stale_sdl_module PRIVATE "LINKER:-z,now")
   add_test(NAME app_backend_module COMMAND ${CMAKE_COMMAND} -DAPP=$<TARGET_FILE:sweetlab>
+    -DSTALE=$<TARGET_FILE:stale_sdl_module>
     -DWORK=${APP_RUN_DIR}/backend_module -DFIXTURE=${APP_FIXTURE} -P ${APP_FIXTURE}/check_backend_module.cmake)
   set_tests_properties(app_backend_module PROPERTIES TIMEOUT 300
     ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0")

@@ -83,8 +83,9 @@ private:
             error_ = "sdl: no drawing module: neither " + places[0].string() + " nor " + places[1].string();
             return;
         }
-        // Every symbol now: a module that does not fit fails here, not at its first call.
-        void* handle = dlopen(found->c_str(), RTLD_NOW | RTLD_LOCAL);
+        // The module binds its own symbols at once (it is linked so), and a module that does
+        // not fit the game fails here, not at its first call; SDL's libraries bind as used.
+        void* handle = dlopen(found->c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (!handle) {
             error_ = std::string("sdl: cannot load the drawing module: ") + dlerror();
             return;
