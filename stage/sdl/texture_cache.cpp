@@ -38,6 +38,10 @@ constexpr double kColumnsFrom = 1 << 19;
 // Runs are kept only when they take at most a quarter of the raw pixels; else a PNG.
 constexpr size_t kRunsAtMost = 4;
 constexpr const char* kRunsExtension = ".runs";
+// A picture that rasterises quicker than the limits say is worth a file still, if as runs:
+// they read back in a fraction of a millisecond, where a small picture's parsing alone
+// takes a millisecond or more, and a scene shows dozens of them.
+constexpr double kRunsAboveMs = 0.5;
 
 // Rasterised pictures come out as RGBA32; PNGs read back may come in another layout.
 SDL_Surface* asRgba(SDL_Surface* s) {
@@ -152,10 +156,11 @@ public:
         thread_.join();
     }
     // `box` is what is written: `s` itself, or the part of it that is the picture.
-    void add(std::filesystem::path file, SDL_Surface* box, SDL_Surface* s) {
+    // `runsOnly`: a picture quick to rasterise, worth a file only as runs.
+    void add(std::filesystem::path file, SDL_Surface* box, SDL_Surface* s, bool runsOnly) {
         {
             std::lock_guard lock(mutex_);
-            jobs_.push_back({std::move(file), box, s});
+            jobs_.push_back({std::move(file), box, s, runsOnly});
         }
         wake_.notify_one();
     }
@@ -165,6 +170,7 @@ private:
         std::filesystem::path file;
         SDL_Surface* box = nullptr;
         SDL_Surface* surface = nullptr;
+        bool runsOnly = false;
     };
     void run() {
         for (;;) {
@@ -184,7 +190,10 @@ private:
     static void write(const Job& job) {
         auto file = job.file;
         const std::string runs = packRuns(job.box);
-        const bool asRuns = runs.size() <= size_t(job.box->w) * job.box->h * 4 / kRunsAtMost;
+        // A quick picture that would go as PNG goes as runs all the same while they are
+        // smaller than its pixels: rasterising it again would cost more than either.
+        const size_t raw = size_t(job.box->w) * job.box->h * 4;
+        const bool asRuns = runs.size() <= raw / kRunsAtMost || (job.runsOnly && runs.size() < raw);
         if (asRuns) file.replace_extension(kRunsExtension);
         auto part = file;
         part += ".part";
@@ -195,7 +204,7 @@ private:
             out.write(runs.data(), std::streamsize(runs.size()));
             out.close();
             written = bool(out);
-        } else {
+        } else if (!job.runsOnly) {
             written = IMG_SavePNG(job.box, part.string().c_str()) == 0;
         }
         if (written) std::filesystem::rename(part, file, ec);
@@ -486,7 +495,7 @@ SDL_Surface* TextureCache::accept(Entry& e, Fetched& f) {
         ++stats_.diskCacheHits;
     } else {
         ++stats_.rasterised;
-        f.toDisk = writer_ && f.ms >= limits_.diskAboveMs;
+        f.toDisk = writer_ && f.ms >= std::min(limits_.diskAboveMs, kRunsAboveMs);
     }
     return f.surface;
 }
@@ -516,7 +525,7 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // The file holds the asked-for box only: the next start looks for exactly that size.
     if (fetched.toDisk) {
-        writer_->add(std::move(fetched.cached), box, s);  // the writer frees them
+        writer_->add(std::move(fetched.cached), box, s, fetched.ms < limits_.diskAboveMs);  // the writer frees them
     } else {
         if (box != s) SDL_FreeSurface(box);
         SDL_FreeSurface(s);

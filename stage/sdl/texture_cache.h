@@ -35,8 +35,8 @@ std::filesystem::path UsableCacheDir(std::filesystem::path dir, Logger& log);
 // How much the cache keeps, live and on disk.
 struct TextureLimits {
     uint64_t budget = 32ull << 20;  // bytes of live picture textures
-    // Pictures that rasterise quicker than this are not written to disk: reading a PNG
-    // back costs more than drawing a simple picture again.
+    // Pictures that rasterise quicker than this are not written to disk as PNG: reading a
+    // PNG back costs more than drawing a simple picture again (runs still are written).
     double diskAboveMs = 4;
     // Of the budget, what textures made ahead for the scenes that may come next can take.
     uint64_t ahead = 16ull << 20;
