@@ -4,8 +4,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -31,27 +33,34 @@ std::optional<std::string> readFile(const std::filesystem::path& file) {
     return std::move(text).str();
 }
 
-SDL_Surface* rasteriseSvg(const std::filesystem::path& file, int width, int height, std::string* error) {
+std::optional<std::string> svgToRasterise(const std::filesystem::path& file, int width, int height,
+                                          std::string* error) {
     std::error_code ec;
     if (std::filesystem::file_size(file, ec) > AssetCatalog::kMaxSvgBytes && !ec) {
         if (error) *error = file.string() + " is more than " + std::to_string(AssetCatalog::kMaxSvgBytes) + " bytes";
-        return nullptr;
+        return std::nullopt;
     }
     auto bytes = readFile(file);
     if (!bytes) {
         if (error) *error = "cannot read " + file.string();
-        return nullptr;
+        return std::nullopt;
     }
     if (width <= 0 || height <= 0 || width > kMaxRasterSide || height > kMaxRasterSide) {
         if (error)
             *error = file.string() + ": " + std::to_string(width) + " x " + std::to_string(height) +
                      " px is no size to rasterise";
-        return nullptr;
+        return std::nullopt;
     }
     if (std::string why = AssetCatalog::svgProblem(*bytes); !why.empty()) {
         if (error) *error = file.string() + " " + why;
-        return nullptr;
+        return std::nullopt;
     }
+    return bytes;
+}
+
+SDL_Surface* rasteriseSvg(const std::filesystem::path& file, int width, int height, std::string* error) {
+    auto bytes = svgToRasterise(file, width, height, error);
+    if (!bytes) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
     if (!rw) {
         if (error) *error = file.string() + ": " + SDL_GetError();
@@ -69,6 +78,135 @@ SDL_Surface* rasteriseSvg(const std::filesystem::path& file, int width, int heig
         surface = converted;
     }
     return surface;
+}
+
+namespace {
+
+// The root element's plain size, when it has nothing else that a narrower window would
+// change: only a namespace, a version, whole-number width and height, and a viewBox of
+// exactly that size from 0 0. `end` is where the root's start tag ends.
+bool plainRoot(std::string_view svg, int& w, int& h, size_t& begin, size_t& end) {
+    begin = svg.find("<svg");
+    if (begin == std::string_view::npos) return false;
+    size_t at = begin + 4;
+    w = h = 0;
+    std::string viewBox;
+    for (;;) {
+        while (at < svg.size() && std::isspace(static_cast<unsigned char>(svg[at]))) ++at;
+        if (at >= svg.size() || svg[at] == '/') return false;  // none, or an empty drawing
+        if (svg[at] == '>') break;
+        const size_t eq = svg.find('=', at);
+        if (eq == std::string_view::npos || eq + 1 >= svg.size()) return false;
+        const std::string_view name = svg.substr(at, eq - at);
+        const char quote = svg[eq + 1];
+        const size_t close = svg.find(quote, eq + 2);
+        if ((quote != '"' && quote != '\'') || close == std::string_view::npos) return false;
+        const std::string_view value = svg.substr(eq + 2, close - eq - 2);
+        auto whole = [&](int& out) {
+            if (value.empty() || value.size() > 5 ||
+                !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                return false;
+            out = std::stoi(std::string(value));
+            return out > 0;
+        };
+        if (name == "width") {
+            if (!whole(w)) return false;
+        } else if (name == "height") {
+            if (!whole(h)) return false;
+        } else if (name == "viewBox") {
+            viewBox = std::string(value);
+        } else if (name != "xmlns" && name.substr(0, 6) != "xmlns:" && name != "version") {
+            return false;
+        }
+        at = close + 1;
+    }
+    end = at + 1;
+    if (w <= 0 || h <= 0) return false;
+    if (!viewBox.empty()) {
+        std::replace(viewBox.begin(), viewBox.end(), ',', ' ');
+        std::istringstream in(viewBox);
+        double x = -1, y = -1, vw = -1, vh = -1;
+        std::string more;
+        if (!(in >> x >> y >> vw >> vh) || (in >> more) || x != 0 || y != 0 || vw != w || vh != h) return false;
+    }
+    return true;
+}
+
+// Lengths in percent are of the window; stop offsets are of their gradient and stay.
+bool percentOnlyInOffsets(std::string_view svg) {
+    for (size_t at = svg.find('%'); at != std::string_view::npos; at = svg.find('%', at + 1)) {
+        const size_t eq = svg.rfind('=', at);
+        if (eq == std::string_view::npos || eq < 6 || svg.substr(eq - 6, 6) != "offset") return false;
+        const std::string_view value = svg.substr(eq + 1, at - eq - 1);
+        if (value.find_first_of("<>;") != std::string_view::npos) return false;
+    }
+    return true;
+}
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
+}  // namespace
+
+SvgColumns::SvgColumns(std::string_view svg, int width, int height, int columns) : w_(width), h_(height) {
+    int W = 0, H = 0;
+    size_t begin = 0, end = 0;
+    if (columns < 2 || width < columns * 8 || height <= 0 || !plainRoot(svg, W, H, begin, end) ||
+        !percentOnlyInOffsets(svg))
+        return;
+    // The scale the whole picture is drawn at, worked out as the loader does, in floats.
+    const float sx = float(width) / float(W), sy = float(height) / float(H);
+    const float scale = std::min(sx, sy);
+    const int wholeWidth = int(std::ceil(float(W) * scale));
+    // Every column is asked for far wider than it is, so its height sets the scale. Where
+    // the whole picture's width set it, the window's height is the one that makes exactly
+    // that scale of the asked rows (a hair more or less than the picture's, below it).
+    float tall = float(H);
+    if (sx < sy) {
+        tall = float(double(height) / double(scale));
+        for (int i = 0; i < 16 && float(height) / tall != scale; ++i)
+            tall = std::nextafter(tall, float(height) / tall > scale ? 2 * tall : 0.0f);
+        if (float(height) / tall != scale) return;
+    }
+    const std::string high = number(double(tall));
+    constexpr int kMargin = 2;
+    for (int k = 0; k < columns; ++k) {
+        const int from = width * k / columns;
+        const int to = width * (k + 1) / columns;
+        const int left = std::max(0, from - kMargin);
+        const int right = std::min(to + kMargin, std::max(wholeWidth, to));  // no further than the whole
+        const std::string wide = number(double(right - left) / double(scale));
+        std::string text(svg.substr(0, begin));
+        text += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + wide + "\" height=\"" + high +
+                "\" viewBox=\"" + number(double(left) / double(scale)) + " 0 " + wide + " " + high + "\">";
+        text += svg.substr(end);
+        texts_.push_back(std::move(text));
+        from_.push_back(from);
+        window_.push_back(left);
+        askWidth_ = std::max(askWidth_, 4 * (right - left) + 16);
+    }
+    from_.push_back(width);
+}
+
+bool SvgColumns::rasterise(int k, SDL_Surface* into) const {
+    if (k < 0 || k >= count() || !into || into->w != w_ || into->h != h_) return false;
+    const std::string& text = texts_[size_t(k)];
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
+    if (!rw) return false;
+    SDL_Surface* part = IMG_LoadSizedSVG_RW(rw, askWidth_, h_);
+    SDL_RWclose(rw);
+    const int from = from_[size_t(k)], to = from_[size_t(k) + 1], left = window_[size_t(k)];
+    const bool fits = part && part->format->format == SDL_PIXELFORMAT_RGBA32 && part->w >= to - left && part->h >= h_;
+    if (fits)
+        for (int y = 0; y < h_; ++y)
+            std::memcpy(static_cast<uint8_t*>(into->pixels) + size_t(y) * into->pitch + size_t(from) * 4,
+                        static_cast<const uint8_t*>(part->pixels) + size_t(y) * part->pitch + size_t(from - left) * 4,
+                        size_t(to - from) * 4);
+    if (part) SDL_FreeSurface(part);
+    return fits;
 }
 
 namespace {

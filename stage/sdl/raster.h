@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "stage/core/types.h"
 
@@ -33,6 +34,34 @@ inline bool tooBigToDraw(float w, float h, Vec2 screen) {
 // Rasterises the SVG file at exactly width x height (RGBA). Null and `error` set on failure.
 // A file without a size is refused before SDL_image sees it (its parser leaks on those).
 SDL_Surface* rasteriseSvg(const std::filesystem::path& file, int width, int height, std::string* error);
+
+// The SVG file's text when it is one to rasterise at width x height; else none, `error` set.
+std::optional<std::string> svgToRasterise(const std::filesystem::path& file, int width, int height,
+                                          std::string* error);
+
+// A large picture rasterised as side-by-side columns, one per thread. Each column is the
+// same drawing seen through a window a column wide (and a few pixels more on each side,
+// dropped after, so the rasteriser's clean-up of clear pixels sees the same neighbours).
+// Columns, not rows: the rasteriser steps every edge down the rows from where it starts,
+// and a window that starts lower would start those steps afresh and put the edge a
+// little elsewhere; across the columns the edges start and step on the same rows.
+class SvgColumns {
+public:
+    // No columns (`count() == 0`) when the picture is not one this can cut: a root with
+    // anything but a plain size, or lengths in percent, whose meaning the window would change.
+    SvgColumns(std::string_view svg, int width, int height, int columns);
+    int count() const { return int(texts_.size()); }
+    // Rasterises column `k` into its part of `into` (width x height, RGBA32). Columns touch
+    // disjoint pixels, so they can run at once. False when the column did not come out.
+    bool rasterise(int k, SDL_Surface* into) const;
+
+private:
+    int w_ = 0, h_ = 0;
+    std::vector<std::string> texts_;  // each column's SVG
+    std::vector<int> from_;           // the column's first pixel, and its window's
+    std::vector<int> window_;
+    int askWidth_ = 0;
+};
 
 // Saves the surface as a PNG; false with `error` set when any byte did not reach the
 // file (a full disk, a folder in the way), which IMG_SavePNG alone does not tell.

@@ -19,6 +19,7 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <numeric>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -32,9 +33,15 @@ namespace {
 
 constexpr int kMaxSide = 4096;
 constexpr int kProbeSide = 16;
+// Pictures of at least this many pixels are rasterised in columns on several threads.
+constexpr double kColumnsFrom = 1 << 19;
 // Runs are kept only when they take at most a quarter of the raw pixels; else a PNG.
 constexpr size_t kRunsAtMost = 4;
 constexpr const char* kRunsExtension = ".runs";
+// A picture that rasterises quicker than the limits say is worth a file still, if as runs:
+// they read back in a fraction of a millisecond, where a small picture's parsing alone
+// takes a millisecond or more, and a scene shows dozens of them.
+constexpr double kRunsAboveMs = 0.5;
 
 // Rasterised pictures come out as RGBA32; PNGs read back may come in another layout.
 SDL_Surface* asRgba(SDL_Surface* s) {
@@ -149,10 +156,11 @@ public:
         thread_.join();
     }
     // `box` is what is written: `s` itself, or the part of it that is the picture.
-    void add(std::filesystem::path file, SDL_Surface* box, SDL_Surface* s) {
+    // `runsOnly`: a picture quick to rasterise, worth a file only as runs.
+    void add(std::filesystem::path file, SDL_Surface* box, SDL_Surface* s, bool runsOnly) {
         {
             std::lock_guard lock(mutex_);
-            jobs_.push_back({std::move(file), box, s});
+            jobs_.push_back({std::move(file), box, s, runsOnly});
         }
         wake_.notify_one();
     }
@@ -162,6 +170,7 @@ private:
         std::filesystem::path file;
         SDL_Surface* box = nullptr;
         SDL_Surface* surface = nullptr;
+        bool runsOnly = false;
     };
     void run() {
         for (;;) {
@@ -181,7 +190,10 @@ private:
     static void write(const Job& job) {
         auto file = job.file;
         const std::string runs = packRuns(job.box);
-        const bool asRuns = runs.size() <= size_t(job.box->w) * job.box->h * 4 / kRunsAtMost;
+        // A quick picture that would go as PNG goes as runs all the same while they are
+        // smaller than its pixels: rasterising it again would cost more than either.
+        const size_t raw = size_t(job.box->w) * job.box->h * 4;
+        const bool asRuns = runs.size() <= raw / kRunsAtMost || (job.runsOnly && runs.size() < raw);
         if (asRuns) file.replace_extension(kRunsExtension);
         auto part = file;
         part += ".part";
@@ -192,7 +204,7 @@ private:
             out.write(runs.data(), std::streamsize(runs.size()));
             out.close();
             written = bool(out);
-        } else {
+        } else if (!job.runsOnly) {
             written = IMG_SavePNG(job.box, part.string().c_str()) == 0;
         }
         if (written) std::filesystem::rename(part, file, ec);
@@ -298,7 +310,8 @@ void TextureCache::want(Entry* e, float pixels) {
 
 // The pictures a new scene shows at once are tried, rasterised or read back side by
 // side, one thread per core; only the textures are made on this thread, as the renderer
-// wants.
+// wants. A large picture to rasterise is cut into columns that the threads share: alone
+// on one core, a background would hold up the switch long after the rest is done.
 void TextureCache::makeWanted() {
     if (wanted_.empty()) return;
     // The largest first: the switch lasts as long as the slowest thread.
@@ -308,31 +321,81 @@ void TextureCache::makeWanted() {
         int side = 0;
         bool exact = false;
         Fetched got;
-    };
-    std::vector<Job> jobs(wanted_.size());
-    for (size_t i = 0; i < jobs.size(); ++i) jobs[i].opacity = wanted_[i].entry->opacity;
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < jobs.size();) {
-            const Entry& e = *wanted_[i].entry;
-            Job& j = jobs[i];
-            if (j.opacity == Opacity::Unknown) j.opacity = probe(e);
-            j.side = sideFor(e, j.opacity, wanted_[i].pixels, j.exact);
-            j.got = fetch(e, j.side);
-        }
+        std::unique_ptr<SvgColumns> columns;
+        std::vector<double> columnMs;
+        std::vector<char> columnDone;
     };
     // A few cores are enough: every thread holds a picture's pixels while it works.
     const size_t cores = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-    const size_t helpers = std::min<size_t>(jobs.size(), cores) - 1;
+    std::vector<Job> jobs(wanted_.size());
+    for (size_t i = 0; i < jobs.size(); ++i) jobs[i].opacity = wanted_[i].entry->opacity;
+    struct Task {
+        size_t job;
+        int column;  // -1: the picture itself
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Task> tasks;
+    size_t busy = 0;
+    for (size_t i = 0; i < jobs.size(); ++i) tasks.push_back({i, -1});
+    auto run = [&](Task t) {
+        Job& j = jobs[t.job];
+        if (t.column >= 0) {
+            const auto began = std::chrono::steady_clock::now();
+            j.columnDone[size_t(t.column)] = j.columns->rasterise(t.column, j.got.surface);
+            j.columnMs[size_t(t.column)] =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+            return 0;
+        }
+        const Entry& e = *wanted_[t.job].entry;
+        if (j.opacity == Opacity::Unknown) j.opacity = probe(e);
+        j.side = sideFor(e, j.opacity, wanted_[t.job].pixels, j.exact);
+        j.got = fetch(e, j.side, int(cores), &j.columns);
+        if (!j.columns) return 0;
+        j.columnMs.assign(size_t(j.columns->count()), 0);
+        j.columnDone.assign(size_t(j.columns->count()), 0);
+        return j.columns->count();
+    };
+    auto work = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return !tasks.empty() || busy == 0; });
+            if (tasks.empty()) return;
+            const Task t = tasks.front();
+            tasks.pop_front();
+            ++busy;
+            lock.unlock();
+            const int columns = run(t);
+            lock.lock();
+            --busy;
+            // Ahead of the smaller pictures: they fill in round the columns.
+            for (int k = columns - 1; k >= 0; --k) tasks.push_front({t.job, k});
+            changed.notify_all();
+        }
+    };
+    const bool large = std::any_of(wanted_.begin(), wanted_.end(), [](const Wanted& w) {
+        return double(w.pixels) * w.pixels * std::min(w.entry->size.x, w.entry->size.y) /
+                   std::max(w.entry->size.x, w.entry->size.y) >= kColumnsFrom;
+    });
+    const size_t helpers = (large ? cores : std::min(jobs.size(), cores)) - 1;
     std::vector<std::thread> threads;
     for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
     work();
     for (std::thread& t : threads) t.join();
     for (size_t i = 0; i < jobs.size(); ++i) {
         Entry& e = *wanted_[i].entry;
-        e.opacity = jobs[i].opacity;
+        Job& j = jobs[i];
+        if (j.columns) {
+            j.got.ms = std::accumulate(j.columnMs.begin(), j.columnMs.end(), 0.0);
+            // A column that did not come out: the picture is rasterised whole after all.
+            if (std::find(j.columnDone.begin(), j.columnDone.end(), 0) != j.columnDone.end()) {
+                SDL_FreeSurface(j.got.surface);
+                j.got = fetch(e, j.side);
+            }
+        }
+        e.opacity = j.opacity;
         e.lastPixels = -1;
-        make(e, jobs[i].side, jobs[i].exact, std::move(jobs[i].got));
+        make(e, j.side, j.exact, std::move(j.got));
     }
     wanted_.clear();
 #ifdef __GLIBC__
@@ -390,7 +453,8 @@ void TextureCache::discardAhead(Ahead& a) {
 }
 
 // Touches nothing shared, so pictures can be fetched on several threads at once.
-TextureCache::Fetched TextureCache::fetch(const Entry& e, int side) const {
+TextureCache::Fetched TextureCache::fetch(const Entry& e, int side, int columns,
+                                          std::unique_ptr<SvgColumns>* cut) const {
     const float longest = std::max(e.size.x, e.size.y);
     Fetched f;
     f.w = std::max(1, int(std::lround(side * e.size.x / longest)));
@@ -402,6 +466,16 @@ TextureCache::Fetched TextureCache::fetch(const Entry& e, int side) const {
         if ((f.surface = readCachedRuns(std::filesystem::path(f.cached).replace_extension(kRunsExtension), f.w, f.h)) ||
             (f.surface = readCachedPng(f.cached, f.w, f.h))) {
             f.fromDisk = true;
+            return f;
+        }
+    }
+    // Cut into columns for the caller to rasterise: the pixels are filled in there.
+    if (cut && columns > 1 && double(f.w) * f.h >= kColumnsFrom) {
+        const auto text = svgToRasterise(e.file, f.w, f.h, &f.error);
+        if (!text) return f;
+        auto parts = std::make_unique<SvgColumns>(*text, f.w, f.h, columns);
+        if (parts->count() > 0 && (f.surface = SDL_CreateRGBSurfaceWithFormat(0, f.w, f.h, 32, SDL_PIXELFORMAT_RGBA32))) {
+            *cut = std::move(parts);
             return f;
         }
     }
@@ -421,7 +495,7 @@ SDL_Surface* TextureCache::accept(Entry& e, Fetched& f) {
         ++stats_.diskCacheHits;
     } else {
         ++stats_.rasterised;
-        f.toDisk = writer_ && f.ms >= limits_.diskAboveMs;
+        f.toDisk = writer_ && f.ms >= std::min(limits_.diskAboveMs, kRunsAboveMs);
     }
     return f.surface;
 }
@@ -451,7 +525,7 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // The file holds the asked-for box only: the next start looks for exactly that size.
     if (fetched.toDisk) {
-        writer_->add(std::move(fetched.cached), box, s);  // the writer frees them
+        writer_->add(std::move(fetched.cached), box, s, fetched.ms < limits_.diskAboveMs);  // the writer frees them
     } else {
         if (box != s) SDL_FreeSurface(box);
         SDL_FreeSurface(s);

@@ -27,6 +27,7 @@ struct SDL_Surface;
 namespace stage::sdl {
 
 struct BackendStats;
+class SvgColumns;
 
 // The folder for rasterised pictures, made if missing; empty (and logged) when it cannot be.
 std::filesystem::path UsableCacheDir(std::filesystem::path dir, Logger& log);
@@ -34,8 +35,8 @@ std::filesystem::path UsableCacheDir(std::filesystem::path dir, Logger& log);
 // How much the cache keeps, live and on disk.
 struct TextureLimits {
     uint64_t budget = 32ull << 20;  // bytes of live picture textures
-    // Pictures that rasterise quicker than this are not written to disk: reading a PNG
-    // back costs more than drawing a simple picture again.
+    // Pictures that rasterise quicker than this are not written to disk as PNG: reading a
+    // PNG back costs more than drawing a simple picture again (runs still are written).
     double diskAboveMs = 4;
     // Of the budget, what textures made ahead for the scenes that may come next can take.
     uint64_t ahead = 16ull << 20;
@@ -126,7 +127,9 @@ private:
     static Opacity probe(const Entry& e);
     static int sideFor(const Entry& e, Opacity opacity, float pixels, bool& exact);
     bool needs(Entry& e, float pixels, int& side, bool& exact);
-    Fetched fetch(const Entry& e, int side) const;
+    // With `cut`, a large picture to rasterise may come back as a blank surface and the
+    // columns that fill it.
+    Fetched fetch(const Entry& e, int side, int columns = 1, std::unique_ptr<SvgColumns>* cut = nullptr) const;
     SDL_Surface* accept(Entry& e, Fetched& f);
     bool make(Entry& e, int side, bool exact, Fetched fetched);
     void release(Entry& e);
