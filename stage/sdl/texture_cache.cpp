@@ -59,9 +59,9 @@ bool everyPixelOpaque(const SDL_Surface* s) {
     return true;
 }
 
-// The box of texels that are not wholly see-through, grown by one on each side so that a
-// filtered copy reaches none of what is left out; empty when it is the whole picture.
-TexelBox shownBox(const SDL_Surface* s) {
+// The box of texels that are not wholly see-through, grown by `reach` on each side so that
+// a filtered copy reaches none of what is left out; empty when it is the whole picture.
+TexelBox shownBox(const SDL_Surface* s, int reach) {
     int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
     const auto* rows = static_cast<const uint8_t*>(s->pixels);
     for (int y = 0; y < s->h; ++y) {
@@ -73,8 +73,8 @@ TexelBox shownBox(const SDL_Surface* s) {
             }
     }
     if (x1 < 0) return {};  // nothing shows: drawn as it is, rare enough
-    x0 = std::max(x0 - 1, 0), y0 = std::max(y0 - 1, 0);
-    x1 = std::min(x1 + 1, s->w - 1), y1 = std::min(y1 + 1, s->h - 1);
+    x0 = std::max(x0 - reach, 0), y0 = std::max(y0 - reach, 0);
+    x1 = std::min(x1 + reach, s->w - 1), y1 = std::min(y1 + reach, s->h - 1);
     if (x0 == 0 && y0 == 0 && x1 == s->w - 1 && y1 == s->h - 1) return {};
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
@@ -462,7 +462,6 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
                                                  s->pitch, SDL_PIXELFORMAT_RGBA32);
     if (!box) box = s;
     const bool opaque = e.opacity == Opacity::Opaque && everyPixelOpaque(box);
-    const TexelBox shown = opaque ? TexelBox{} : shownBox(box);
     // Made at the size it is drawn, an opaque picture (a background at rest) needs no
     // filtering, which is most of what a software renderer spends on it. The filter is
     // chosen as the texture is made: changing it later rebinds textures behind the
@@ -470,6 +469,10 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, box);
     if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // A nearest copy reads only the texel under each pixel; a filtered one, those beside it too.
+    SDL_ScaleMode filter = SDL_ScaleModeLinear;
+    if (t) SDL_GetTextureScaleMode(t, &filter);
+    const TexelBox shown = opaque ? TexelBox{} : shownBox(box, filter == SDL_ScaleModeNearest ? 0 : 1);
     // The file holds the asked-for box only: the next start looks for exactly that size.
     if (fetched.toDisk) {
         writer_->add(std::move(fetched.cached), box, s);  // the writer frees them
