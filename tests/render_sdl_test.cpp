@@ -57,6 +57,9 @@ protected:
         assets.addSprite("red", {2, 2}, kFixtures / "red.svg");
         assets.addSprite("blue", {2, 2}, kFixtures / "blue.svg");
         assets.addSprite("split", {4, 2}, kFixtures / "split.svg");
+        // The split's halves in the left half of the box, the rest clear: the clear part
+        // is left undrawn, and what shows must stand where it would.
+        assets.addSprite("margin", {4, 2}, kFixtures / "margin.svg");
         makeStage();
     }
 
@@ -187,16 +190,24 @@ TEST_F(RenderTest, LayerThenOrderThenTreeOrderDecideWhatIsOnTop) {
 TEST_F(RenderTest, PivotFlipRotationAndParentTransform) {
     struct Case {
         const char* what;
+        const char* asset;
         Vec2 pivot; bool flip; float rotation; Vec3 scale;
         Vec2 redAt, blueAt, emptyAt;
     };
     const Case cases[] = {
-        {"centred", {0.5f, 0.5f}, false, 0, {1, 1, 1}, {-1, 0}, {1, 0}, {0, 1.2f}},
-        {"pivot lower left", {0, 0}, false, 0, {1, 1, 1}, {1, 1}, {3, 1}, {-1, 0.5f}},
-        {"flipped", {0.5f, 0.5f}, true, 0, {1, 1, 1}, {1, 0}, {-1, 0}, {0, 1.2f}},
-        {"negative scale flips too", {0.5f, 0.5f}, false, 0, {-1, 1, 1}, {1, 0}, {-1, 0}, {0, 1.2f}},
-        {"turned a quarter anticlockwise", {0.5f, 0.5f}, false, 90, {1, 1, 1}, {0, -1}, {0, 1}, {1.5f, 0}},
-        {"half size", {0.5f, 0.5f}, false, 0, {0.5f, 0.5f, 1}, {-0.5f, 0}, {0.5f, 0}, {-1.3f, 0}},
+        {"centred", "split", {0.5f, 0.5f}, false, 0, {1, 1, 1}, {-1, 0}, {1, 0}, {0, 1.2f}},
+        {"pivot lower left", "split", {0, 0}, false, 0, {1, 1, 1}, {1, 1}, {3, 1}, {-1, 0.5f}},
+        {"flipped", "split", {0.5f, 0.5f}, true, 0, {1, 1, 1}, {1, 0}, {-1, 0}, {0, 1.2f}},
+        {"negative scale flips too", "split", {0.5f, 0.5f}, false, 0, {-1, 1, 1}, {1, 0}, {-1, 0}, {0, 1.2f}},
+        {"turned a quarter anticlockwise", "split", {0.5f, 0.5f}, false, 90, {1, 1, 1}, {0, -1}, {0, 1}, {1.5f, 0}},
+        {"half size", "split", {0.5f, 0.5f}, false, 0, {0.5f, 0.5f, 1}, {-0.5f, 0}, {0.5f, 0}, {-1.3f, 0}},
+        {"clear margin", "margin", {0.5f, 0.5f}, false, 0, {1, 1, 1}, {-1.4f, 0.6f}, {-0.6f, 0}, {-1.4f, -0.6f}},
+        {"clear margin, pivot lower left", "margin", {0, 0}, false, 0, {1, 1, 1}, {0.6f, 1.6f}, {1.4f, 1}, {0.6f, 0.3f}},
+        {"clear margin, flipped", "margin", {0.5f, 0.5f}, true, 0, {1, 1, 1}, {1.4f, 0.6f}, {0.6f, 0}, {-1, 0}},
+        {"clear margin, upside down", "margin", {0.5f, 0.5f}, false, 0, {1, -1, 1}, {-1.4f, -0.6f}, {-0.6f, 0}, {-1.4f, 0.6f}},
+        {"clear margin, turned", "margin", {0.5f, 0.5f}, false, 90, {1, 1, 1}, {-0.6f, -1.4f}, {0, -0.6f}, {0.6f, -1.4f}},
+        {"clear margin, flipped and turned", "margin", {0.5f, 0.5f}, true, 90, {1, 1, 1}, {-0.6f, 1.4f}, {0, 0.6f}, {0.6f, 1.4f}},
+        {"clear margin, half size", "margin", {0.5f, 0.5f}, false, 0, {0.5f, 0.5f, 1}, {-0.7f, 0.3f}, {-0.3f, 0}, {-0.7f, -0.3f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,10 +216,10 @@ TEST_F(RenderTest, PivotFlipRotationAndParentTransform) {
         stage->object(parent)->localPosition = {0, 0, 0};
         stage->object(parent)->localScale = c.scale;
         stage->object(parent)->localRotation = {0, 0, c.rotation};
-        ObjectId id = stage->createObject("split", parent);
+        ObjectId id = stage->createObject(c.asset, parent);
         Object* o = stage->object(id);
         o->sprite.emplace();
-        o->sprite->asset = "split";
+        o->sprite->asset = c.asset;
         o->sprite->pivot = c.pivot;
         o->sprite->flipX = c.flip;
         Shot shot = shoot("pose");

@@ -387,7 +387,8 @@ void Painter::drawPicture(const Stage& stage, const Item& item, float pixelsPerU
           angle,
           {centre.x, centre.y},
           flip,
-          s->opaque});
+          s->opaque,
+          s});
 }
 
 const Painter::Sprite* Painter::sprite(const std::string& asset, float pixelsWanted) {

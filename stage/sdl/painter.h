@@ -67,6 +67,7 @@ private:
         } centre;  // of the turn, from dst's corner
         int flip = 0;
         bool opaque = false;  // a picture that covers its box: no blending at full opacity
+        const CachedTexture* picture = nullptr;  // a cached picture, whose see-through margin the screen skips
     };
     struct Grouping {
         int group = -1;

@@ -45,6 +45,18 @@ void mix(uint64_t& h, const T& v) {
 
 constexpr uint64_t kFingerprintSeed = 14695981039346656037ull;
 
+// A copy cut to the texels of its picture that can show, at the same place, turn and
+// mirror: a software renderer pays for every pixel it blends, seen or not.
+void onlyWhatShows(DrawOp& op, const CachedTexture& picture) {
+    const TexelBox& in = picture.shown;
+    const float kx = op.w / float(picture.w), ky = op.h / float(picture.h);
+    const float dx = float((op.flip & SDL_FLIP_HORIZONTAL) ? picture.w - in.x - in.w : in.x) * kx;
+    const float dy = float((op.flip & SDL_FLIP_VERTICAL) ? picture.h - in.y - in.h : in.y) * ky;
+    op.x += dx, op.y += dy, op.w = float(in.w) * kx, op.h = float(in.h) * ky;
+    op.cx -= dx, op.cy -= dy;
+    op.src[0] = in.x, op.src[1] = in.y, op.src[2] = in.w, op.src[3] = in.h;
+}
+
 }  // namespace
 
 void Painter::blit(const Blit& b) {
@@ -79,6 +91,7 @@ void Painter::blit(const Blit& b) {
         op.angle = b.angle, op.cx = b.centre.x, op.cy = b.centre.y;
         op.flip = b.flip;
         op.opaque = b.opaque;
+        if (b.picture && b.picture->shown.w > 0) onlyWhatShows(op, *b.picture);
         screen_.add(op);
         return;
     }

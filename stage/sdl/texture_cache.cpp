@@ -66,6 +66,26 @@ bool everyPixelOpaque(const SDL_Surface* s) {
     return true;
 }
 
+// The box of texels that are not wholly see-through, grown by `reach` on each side so that
+// a filtered copy reaches none of what is left out; empty when it is the whole picture.
+TexelBox shownBox(const SDL_Surface* s, int reach) {
+    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    const auto* rows = static_cast<const uint8_t*>(s->pixels);
+    for (int y = 0; y < s->h; ++y) {
+        const uint8_t* p = rows + size_t(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x)
+            if (p[x * 4 + 3] != 0) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    }
+    if (x1 < 0) return {};  // nothing shows: drawn as it is, rare enough
+    x0 = std::max(x0 - reach, 0), y0 = std::max(y0 - reach, 0);
+    x1 = std::min(x1 + reach, s->w - 1), y1 = std::min(y1 + reach, s->h - 1);
+    if (x0 == 0 && y0 == 0 && x1 == s->w - 1 && y1 == s->h - 1) return {};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 // A cached picture, when the file under its name is one: a plain file (no link, pipe or
 // device, which could point anywhere or block the start), of a size such a picture can
 // have, and then a PNG that says it is `w` x `h` before a byte is decoded, or runs of
@@ -523,6 +543,10 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, box);
     if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // A nearest copy reads only the texel under each pixel; a filtered one, those beside it too.
+    SDL_ScaleMode filter = SDL_ScaleModeLinear;
+    if (t) SDL_GetTextureScaleMode(t, &filter);
+    const TexelBox shown = opaque ? TexelBox{} : shownBox(box, filter == SDL_ScaleModeNearest ? 0 : 1);
     // The file holds the asked-for box only: the next start looks for exactly that size.
     if (fetched.toDisk) {
         writer_->add(std::move(fetched.cached), box, s, fetched.ms < limits_.diskAboveMs);  // the writer frees them
@@ -537,7 +561,7 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
         return false;
     }
     release(e);
-    e.tex = {t, w, h, opaque};
+    e.tex = {t, w, h, opaque, shown};
     e.side = std::max(w, h);
     SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     ++count_;

@@ -43,10 +43,17 @@ struct TextureLimits {
 };
 
 // A texture as the painter draws it: null texture = not made (or released).
+struct TexelBox {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 struct CachedTexture {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     bool opaque = false;  // every pixel fully covered: drawn without blending at full opacity
+    // The texels that can show, grown by one for the filter's reach: the see-through margin
+    // around them is left undrawn. Empty: all of it.
+    TexelBox shown;
 };
 
 class TextureCache {
