@@ -22,6 +22,7 @@
 #include <numeric>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "stage/sdl/backend.h"
@@ -158,6 +159,7 @@ struct TextureCache::Entry {
     float lastPixels = -1;  // the size asked for last, to answer a still picture at once
     uint64_t lastDrawn = 0;
     bool failed = false;
+    bool nearest = false;  // made without filtering (chosen as it is made)
 };
 
 // PNG files of rasterised pictures, written one after another on a thread of their own.
@@ -333,7 +335,17 @@ void TextureCache::want(Entry* e, float pixels) {
 // wants. A large picture to rasterise is cut into columns that the threads share: alone
 // on one core, a background would hold up the switch long after the rest is done.
 void TextureCache::makeWanted() {
-    if (wanted_.empty()) return;
+    if (wanted_.empty()) return dropSpares();
+    {
+        std::vector<std::pair<int, int>> sizes;
+        for (const Wanted& w : wanted_) {
+            bool exact = false;
+            for (Opacity o : {Opacity::Opaque, Opacity::Clear})
+                if (w.entry->opacity == Opacity::Unknown || w.entry->opacity == o)
+                    sizes.push_back(boxOf(*w.entry, sideFor(*w.entry, o, w.pixels, exact)));
+        }
+        keepSparesFor(sizes);
+    }
     // The largest first: the switch lasts as long as the slowest thread.
     std::sort(wanted_.begin(), wanted_.end(), [](const Wanted& a, const Wanted& b) { return a.pixels > b.pixels; });
     struct Job {
@@ -417,6 +429,7 @@ void TextureCache::makeWanted() {
         e.lastPixels = -1;
         make(e, j.side, j.exact, std::move(j.got));
     }
+    dropSpares();
     wanted_.clear();
 #ifdef __GLIBC__
     // The pixels of a whole scene were just let go: give the room back to the system
@@ -472,13 +485,17 @@ void TextureCache::discardAhead(Ahead& a) {
     a.got.surface = nullptr;
 }
 
+std::pair<int, int> TextureCache::boxOf(const Entry& e, int side) {
+    const float longest = std::max(e.size.x, e.size.y);
+    return {std::max(1, int(std::lround(side * e.size.x / longest))),
+            std::max(1, int(std::lround(side * e.size.y / longest)))};
+}
+
 // Touches nothing shared, so pictures can be fetched on several threads at once.
 TextureCache::Fetched TextureCache::fetch(const Entry& e, int side, int columns,
                                           std::unique_ptr<SvgColumns>* cut) const {
-    const float longest = std::max(e.size.x, e.size.y);
     Fetched f;
-    f.w = std::max(1, int(std::lround(side * e.size.x / longest)));
-    f.h = std::max(1, int(std::lround(side * e.size.y / longest)));
+    std::tie(f.w, f.h) = boxOf(e, side);
     if (!cacheDir_.empty()) {
         char name[64];
         std::snprintf(name, sizeof name, "%016llx_%dx%d.png", (unsigned long long)e.hash, f.w, f.h);
@@ -540,9 +557,13 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     // filtering, which is most of what a software renderer spends on it. The filter is
     // chosen as the texture is made: changing it later rebinds textures behind the
     // renderer's back.
-    if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, box);
-    if (opaque && exact) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    const bool nearest = opaque && exact;
+    SDL_Texture* t = box->format->format == SDL_PIXELFORMAT_RGBA32 ? takeSpare(box, nearest) : nullptr;
+    if (!t) {
+        if (nearest) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        t = SDL_CreateTextureFromSurface(renderer_, box);
+        if (nearest) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    }
     // A nearest copy reads only the texel under each pixel; a filtered one, those beside it too.
     SDL_ScaleMode filter = SDL_ScaleModeLinear;
     if (t) SDL_GetTextureScaleMode(t, &filter);
@@ -562,6 +583,7 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     }
     release(e);
     e.tex = {t, w, h, opaque, shown};
+    e.nearest = nearest;
     e.side = std::max(w, h);
     SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     ++count_;
@@ -594,11 +616,66 @@ void TextureCache::keepInBudget(const Entry& keep) {
 }
 
 void TextureCache::keepOnly(const std::set<std::string, std::less<>>& used) {
+    dropSpares();
     for (auto& [name, e] : entries_)
-        if (e.tex.texture && !used.count(name)) release(e);
+        if (e.tex.texture && !used.count(name)) {
+            // Kept for the new scene's pictures of the same size: filling a texture is
+            // cheaper than making one, which has the renderer find and clear its memory.
+            uint32_t format = 0;
+            if (SDL_QueryTexture(e.tex.texture, &format, nullptr, nullptr, nullptr) == 0 &&
+                format == SDL_PIXELFORMAT_RGBA32) {
+                spare_.push_back({e.tex.texture, e.tex.w, e.tex.h, e.nearest});
+                e.tex.texture = nullptr;
+                --count_;
+                bytes_ -= uint64_t(e.tex.w) * e.tex.h * 4;
+                e.side = 0;
+                e.lastPixels = -1;
+            } else {
+                release(e);
+            }
+        }
+}
+
+void TextureCache::dropSpares() {
+    for (const Spare& sp : spare_) SDL_DestroyTexture(sp.texture);
+    spare_.clear();
+}
+
+// Only spares of a size the wanted pictures may have stay: the others would only hold
+// their memory while the new pictures are fetched.
+void TextureCache::keepSparesFor(const std::vector<std::pair<int, int>>& sizes) {
+    std::vector<Spare> kept;
+    std::vector<bool> taken(sizes.size(), false);
+    for (const Spare& sp : spare_) {
+        bool use = false;
+        for (size_t i = 0; i < sizes.size() && !use; ++i)
+            if (!taken[i] && sizes[i] == std::pair{sp.w, sp.h}) use = taken[i] = true;
+        if (use)
+            kept.push_back(sp);
+        else
+            SDL_DestroyTexture(sp.texture);
+    }
+    spare_ = std::move(kept);
+}
+
+SDL_Texture* TextureCache::takeSpare(SDL_Surface* box, bool nearest) {
+    for (size_t i = 0; i < spare_.size(); ++i) {
+        const Spare sp = spare_[i];
+        if (sp.w != box->w || sp.h != box->h || sp.nearest != nearest) continue;
+        spare_.erase(spare_.begin() + std::ptrdiff_t(i));
+        if (SDL_UpdateTexture(sp.texture, nullptr, box->pixels, box->pitch) != 0) {
+            SDL_DestroyTexture(sp.texture);
+            return nullptr;
+        }
+        SDL_SetTextureColorMod(sp.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(sp.texture, 255);
+        return sp.texture;
+    }
+    return nullptr;
 }
 
 void TextureCache::dropAll() {
+    dropSpares();
     for (auto& [name, e] : entries_) release(e);
 }
 

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "stage/content/assets.h"
@@ -140,6 +141,16 @@ private:
     SDL_Surface* accept(Entry& e, Fetched& f);
     bool make(Entry& e, int side, bool exact, Fetched fetched);
     void release(Entry& e);
+    static std::pair<int, int> boxOf(const Entry& e, int side);  // the pixels fetched for `side`
+    // Textures let go at a scene load, until its pictures are made.
+    struct Spare {
+        SDL_Texture* texture;
+        int w, h;
+        bool nearest;
+    };
+    void dropSpares();
+    void keepSparesFor(const std::vector<std::pair<int, int>>& sizes);
+    SDL_Texture* takeSpare(SDL_Surface* box, bool nearest);
     void keepInBudget(const Entry& keep);
 
     SDL_Renderer* renderer_;
@@ -153,6 +164,7 @@ private:
     std::set<std::string, std::less<>> reported_;
     std::unique_ptr<Writer> writer_;
     std::vector<Wanted> wanted_;
+    std::vector<Spare> spare_;
     uint64_t frame_ = 0;
     size_t count_ = 0;
     uint64_t bytes_ = 0;
