@@ -1,7 +1,8 @@
 // --bench sprites N: N sprites of one SVG texture drawn through our renderer as fast as
 // it goes; prints frames per second twice. First the work SDL's own sprite test draws by
-// default (upright sprites that glide and bounce, nearest filtering), so the two compare;
-// then the game's own (turning as they circle, linear filtering).
+// default (upright 32 px sprites that glide and bounce, blended, nearest filtering), so the
+// two compare; then the game's own (turning as they circle, linear filtering). Both go
+// through the painter as the game's pictures do, see-through margin left out included.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -145,7 +146,7 @@ int RunRow(const Options& options, const Work& work) {
 }  // namespace
 
 int RunSpriteBench(const Options& options) {
-    for (const Work& work : {Work{"peer's work (upright, nearest)", false, false},
+    for (const Work& work : {Work{"peer's work (upright, blended, nearest)", false, false},
                              Work{"our work (turning, linear)", true, true}})
         if (const int failed = RunRow(options, work)) return failed;
     return 0;
