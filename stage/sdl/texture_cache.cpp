@@ -560,9 +560,13 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     const bool nearest = opaque && exact;
     SDL_Texture* t = box->format->format == SDL_PIXELFORMAT_RGBA32 ? takeSpare(box, nearest) : nullptr;
     if (!t) {
+        // The window's own choice of filter stays for the pictures after this one.
+        const char* was = SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY);
+        const std::string before = was ? was : "";
         if (nearest) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         t = SDL_CreateTextureFromSurface(renderer_, box);
-        if (nearest) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        if (nearest && was) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, before.c_str());
+        if (nearest && !was) SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
     }
     // A nearest copy reads only the texel under each pixel; a filtered one, those beside it too.
     SDL_ScaleMode filter = SDL_ScaleModeLinear;
