@@ -180,8 +180,8 @@ private:
     // flat colours goes as runs, which read back many times quicker than a PNG.
     static void write(const Job& job) {
         auto file = job.file;
-        const std::string runs = packRuns(job.box);
-        const bool asRuns = runs.size() <= size_t(job.box->w) * job.box->h * 4 / kRunsAtMost;
+        const std::string runs = packRuns(job.box, size_t(job.box->w) * job.box->h * 4 / kRunsAtMost);
+        const bool asRuns = !runs.empty();
         if (asRuns) file.replace_extension(kRunsExtension);
         auto part = file;
         part += ".part";
