@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kSpareMs = 2;
 // However slow textures have been, a calm frame's wait has room for one.
 constexpr double kLongestMs = 20;
-constexpr size_t kReadyAtMost = 2;
+constexpr size_t kReadyAtMost = 1;
 
 void collect(const ObjectDef& d, Vec3 scale, const AssetCatalog& assets, float pixelsPerUnit, Vec2 screen,
              std::map<std::string, float, std::less<>>& out) {
@@ -193,7 +193,8 @@ void Preparer::wait(double seconds) {
 void Preparer::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        // A picture or two ahead of the textures made is enough: more would only wait in memory.
+        // One picture ahead of the textures made is enough: a background waiting beside the
+        // one being fetched was the most memory a rest took.
         wake_.wait(lock, [&] { return stop_ || (!jobs_.empty() && ready_.size() < kReadyAtMost); });
         if (stop_) return;
         TextureCache::Ahead a = std::move(jobs_.front());

@@ -262,32 +262,35 @@ uint32_t get32(const char* p) {
 
 }  // namespace
 
-// A tag, then one pixel for a run of equal ones, or as many pixels as the tag says.
-std::string packRuns(const SDL_Surface* s) {
+// A tag, then one pixel for a run of equal ones, or as many pixels as the tag says. Read in
+// place and given up past `atMost` bytes: a background's copy and a runs text that will not
+// be kept were the largest things alive while a scene switched.
+std::string packRuns(const SDL_Surface* s, size_t atMost) {
     std::string out(kRunsMagic, sizeof kRunsMagic);
     put32(out, uint32_t(s->w));
     put32(out, uint32_t(s->h));
-    std::vector<uint32_t> row(size_t(s->w));
-    std::vector<uint32_t> px;
-    px.reserve(size_t(s->w) * s->h);
-    for (int y = 0; y < s->h; ++y) {
-        std::memcpy(row.data(), static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch, row.size() * 4);
-        px.insert(px.end(), row.begin(), row.end());
-    }
-    for (size_t i = 0; i < px.size();) {
+    const size_t w = size_t(s->w), n = w * size_t(s->h);
+    const auto* base = static_cast<const uint8_t*>(s->pixels);
+    auto at = [&](size_t i) {
+        uint32_t v;
+        std::memcpy(&v, base + (i / w) * size_t(s->pitch) + (i % w) * 4, 4);
+        return v;
+    };
+    for (size_t i = 0; i < n;) {
+        const uint32_t first = at(i);
         size_t j = i + 1;
-        while (j < px.size() && px[j] == px[i] && j - i < kLiteral - 1) ++j;
+        while (j < n && at(j) == first && j - i < kLiteral - 1) ++j;
         if (j - i >= 2) {
             put32(out, uint32_t(j - i));
-            put32(out, px[i]);
+            put32(out, first);
             i = j;
-            continue;
+        } else {
+            size_t k = i + 1;  // up to the next pair of equal pixels
+            while (k < n && !(k + 1 < n && at(k + 1) == at(k)) && k - i < kLiteral - 1) ++k;
+            put32(out, kLiteral | uint32_t(k - i));
+            for (; i < k; ++i) put32(out, at(i));
         }
-        size_t k = i + 1;  // up to the next pair of equal pixels
-        while (k < px.size() && !(k + 1 < px.size() && px[k + 1] == px[k]) && k - i < kLiteral - 1) ++k;
-        put32(out, kLiteral | uint32_t(k - i));
-        out.append(reinterpret_cast<const char*>(px.data() + i), (k - i) * 4);
-        i = k;
+        if (out.size() > atMost) return {};
     }
     return out;
 }

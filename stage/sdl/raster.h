@@ -71,7 +71,7 @@ bool savePng(SDL_Surface* surface, const std::filesystem::path& file, std::strin
 // of equal pixels, read back at about the speed of a copy, where a PNG of a background
 // takes tens of milliseconds to decode. `packRuns` of an RGBA32 surface; `unpackRuns` gives
 // null unless the bytes are exactly a `w` x `h` picture.
-std::string packRuns(const SDL_Surface* surface);
+std::string packRuns(const SDL_Surface* surface, size_t atMost = SIZE_MAX);  // empty past atMost
 SDL_Surface* unpackRuns(std::string_view bytes, int w, int h);
 
 // 64-bit FNV-1a of a byte string; names cache files.

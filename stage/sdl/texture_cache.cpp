@@ -211,11 +211,11 @@ private:
     // flat colours goes as runs, which read back many times quicker than a PNG.
     static void write(const Job& job) {
         auto file = job.file;
-        const std::string runs = packRuns(job.box);
         // A quick picture that would go as PNG goes as runs all the same while they are
         // smaller than its pixels: rasterising it again would cost more than either.
         const size_t raw = size_t(job.box->w) * job.box->h * 4;
-        const bool asRuns = runs.size() <= raw / kRunsAtMost || (job.runsOnly && runs.size() < raw);
+        const std::string runs = packRuns(job.box, job.runsOnly ? raw - 1 : raw / kRunsAtMost);
+        const bool asRuns = !runs.empty();
         if (asRuns) file.replace_extension(kRunsExtension);
         auto part = file;
         part += ".part";
