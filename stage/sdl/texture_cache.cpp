@@ -67,6 +67,19 @@ bool everyPixelOpaque(const SDL_Surface* s) {
     return true;
 }
 
+// A texture made without filtering; the window's own choice stays for the pictures after it.
+SDL_Texture* unfilteredTexture(SDL_Renderer* renderer, SDL_Surface* s) {
+    const char* was = SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY);
+    const std::string before = was ? was : "";
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+    if (was)
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, before.c_str());
+    else
+        SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
+    return t;
+}
+
 // The box of texels that are not wholly see-through, grown by `reach` on each side so that
 // a filtered copy reaches none of what is left out; empty when it is the whole picture.
 TexelBox shownBox(const SDL_Surface* s, int reach) {
@@ -559,15 +572,7 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     // renderer's back.
     const bool nearest = opaque && exact;
     SDL_Texture* t = box->format->format == SDL_PIXELFORMAT_RGBA32 ? takeSpare(box, nearest) : nullptr;
-    if (!t) {
-        // The window's own choice of filter stays for the pictures after this one.
-        const char* was = SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY);
-        const std::string before = was ? was : "";
-        if (nearest) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        t = SDL_CreateTextureFromSurface(renderer_, box);
-        if (nearest && was) SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, before.c_str());
-        if (nearest && !was) SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
-    }
+    if (!t) t = nearest ? unfilteredTexture(renderer_, box) : SDL_CreateTextureFromSurface(renderer_, box);
     // A nearest copy reads only the texel under each pixel; a filtered one, those beside it too.
     SDL_ScaleMode filter = SDL_ScaleModeLinear;
     if (t) SDL_GetTextureScaleMode(t, &filter);
@@ -597,13 +602,16 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
 }
 
 void TextureCache::release(Entry& e) {
-    if (!e.tex.texture) return;
-    SDL_DestroyTexture(e.tex.texture);
+    if (e.tex.texture) SDL_DestroyTexture(takeOut(e));
+}
+
+SDL_Texture* TextureCache::takeOut(Entry& e) {
+    SDL_Texture* t = std::exchange(e.tex.texture, nullptr);
     --count_;
     bytes_ -= uint64_t(e.tex.w) * e.tex.h * 4;
-    e.tex.texture = nullptr;
     e.side = 0;
     e.lastPixels = -1;
+    return t;
 }
 
 // Over budget: the pictures not drawn for longest go first, never one drawn this frame.
@@ -628,12 +636,8 @@ void TextureCache::keepOnly(const std::set<std::string, std::less<>>& used) {
             uint32_t format = 0;
             if (SDL_QueryTexture(e.tex.texture, &format, nullptr, nullptr, nullptr) == 0 &&
                 format == SDL_PIXELFORMAT_RGBA32) {
-                spare_.push_back({e.tex.texture, e.tex.w, e.tex.h, e.nearest});
-                e.tex.texture = nullptr;
-                --count_;
-                bytes_ -= uint64_t(e.tex.w) * e.tex.h * 4;
-                e.side = 0;
-                e.lastPixels = -1;
+                const int w = e.tex.w, h = e.tex.h;
+                spare_.push_back({takeOut(e), w, h, e.nearest});
             } else {
                 release(e);
             }

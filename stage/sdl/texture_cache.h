@@ -141,6 +141,7 @@ private:
     SDL_Surface* accept(Entry& e, Fetched& f);
     bool make(Entry& e, int side, bool exact, Fetched fetched);
     void release(Entry& e);
+    SDL_Texture* takeOut(Entry& e);                              // its texture, no longer counted as live
     static std::pair<int, int> boxOf(const Entry& e, int side);  // the pixels fetched for `side`
     // Textures let go at a scene load, until its pictures are made.
     struct Spare {
