@@ -152,3 +152,63 @@ TEST(Damage, APictureThatCoversTheBoxHidesWhatIsUnderIt) {
 }
 
 }  // namespace
+
+// A calm frame whose copies crept less than half a pixel at every corner since the frame
+// shown is left undrawn; anything else about a copy, or a corner past half a pixel, draws.
+TEST(DrawListCreep, OnlyCopiesThatMovedUnderHalfAPixelAtEveryCornerAreClose) {
+    auto turned = [](float angle) { return Copy(100, 100, 200, 100, 2, angle); };
+    auto faded = [] {
+        DrawOp op = Copy(100, 100, 200, 100, 2);
+        op.mod[3] = 254;
+        return op;
+    };
+    auto part = [] {
+        DrawOp op = Copy(100, 100, 200, 100, 2);
+        op.src[0] = 1;
+        return op;
+    };
+    struct Case {
+        const char* what;
+        DrawOp now;
+        bool close;
+    };
+    const Case cases[] = {
+        {"the same", Copy(100, 100, 200, 100, 2), true},
+        {"moved 0.4 px", Copy(100.4f, 99.6f, 200, 100, 2), true},
+        {"moved 0.6 px", Copy(100.6f, 100, 200, 100, 2), false},
+        {"grew 0.4 px on the right", Copy(100, 100, 200.4f, 100, 2), true},
+        {"grew 0.8 px about its middle", Copy(99.6f, 100, 200.8f, 100, 2), true},
+        {"grew 1.2 px about its middle", Copy(99.4f, 100, 201.2f, 100, 2), false},
+        {"turned a little: its far corners move 0.3 px", turned(0.15f), true},
+        {"turned more: its far corners move 0.6 px", turned(0.3f), false},
+        {"another picture", Copy(100, 100, 200, 100, 3), false},
+        {"a shade fainter", faded(), false},
+        {"another part of its picture", part(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawList list;
+        list.begin(1280, 720, 0);
+        list.add(kBackground);
+        list.add(Copy(100, 100, 200, 100, 2));
+        list.markShown();
+        list.begin(1280, 720, 0);
+        list.add(kBackground);
+        list.add(c.now);
+        EXPECT_EQ(list.closeToShown(0.5f), c.close);
+    }
+    // Measured from the frame shown, not the last one left undrawn: a slow creep shows in time.
+    DrawList list;
+    list.begin(1280, 720, 0);
+    list.add(Copy(100, 100, 200, 100, 2));
+    list.markShown();
+    for (float x : {100.3f, 100.6f}) {
+        list.begin(1280, 720, 0);
+        list.add(Copy(x, 100, 200, 100, 2));
+        EXPECT_EQ(list.closeToShown(0.5f), x < 100.5f) << x;
+    }
+    // A clip or a screen that changed draws whatever the copies did.
+    list.begin(1280, 721, 0);
+    list.add(Copy(100, 100, 200, 100, 2));
+    EXPECT_FALSE(list.closeToShown(0.5f));
+}

@@ -384,6 +384,8 @@ const BadFile kBadFiles[] = {
      "a tween does one thing"},
     {"tween with no kind", "scene: jelly\nobjects:\n  - name: a\n    tweens: [{ duration: 1 }]\n", 4, 14,
      "a tween needs one of move"},
+    {"a gap on a tween that ends", "scene: jelly\nobjects:\n  - name: a\n    tweens: [{ fade: 0, gap: 2 }]\n", 4,
+     14, "`gap` belongs to an endless tween"},
     {"frames outside the collection",
      "scene: jelly\nobjects:\n  - name: a\n    sprite: { collection: bowl, name: bowl }\n"
      "    frames: { frames: [bowl, jug] }\n",

@@ -38,13 +38,16 @@ protected:
     void update(float dt, int times = 1) {
         for (int i = 0; i < times; ++i) tweens().update(stage(), dt);
     }
-    uint64_t moveX(ObjectId id, float to, float duration, ScriptId owner = {}, Ease ease = Ease::Linear) {
+    static TweenSpec movingX(float to, float duration = 1, Ease ease = Ease::Linear) {
         TweenSpec s;
         s.property = TweenProperty::PositionX;
         s.to = {to, 0, 0};
         s.duration = duration;
         s.ease = ease;
-        const uint64_t tid = tweens().add(id, s, owner);
+        return s;
+    }
+    uint64_t moveX(ObjectId id, float to, float duration, ScriptId owner = {}, Ease ease = Ease::Linear) {
+        const uint64_t tid = tweens().add(id, movingX(to, duration, ease), owner);
         if (owner) TweenRef(&stage(), tid).onDone("done");
         return tid;
     }
@@ -109,21 +112,32 @@ TEST_F(Tweens, DelayWaitsAndTheStartIsTakenWhenTheTweenBegins) {
     EXPECT_FALSE(ref.alive());
 }
 
-// The window's frame rate: a tween that ends is drawn at full rate, an endless one and
-// one still waiting out its delay (nothing on the screen changes yet) at the calm rate.
+// The window's frame rate: a tween that ends is drawn at full rate, an endless one, a calm
+// decoration and one still waiting out its delay (nothing on the screen changes yet) at the
+// calm rate.
 TEST_F(Tweens, MotionCountsADelayedTweenAsCalmUntilItBegins) {
-    struct Case { const char* what; float delay; int loops; float after; Stage::Motion want; };
+    struct Case {
+        const char* what;
+        float delay;
+        int loops;
+        float after;
+        Stage::Motion want;
+        bool calm = false;
+    };
     const Case cases[] = {
         {"a tween that ends", 0, 1, 0.1f, Stage::Motion::Meaningful},
         {"in its delay", 2, 1, 0.5f, Stage::Motion::Ambient},
         {"past its delay", 2, 1, 2.1f, Stage::Motion::Meaningful},
         {"endless", 0, -1, 0.1f, Stage::Motion::Ambient},
         {"done", 0, 1, 1.5f, Stage::Motion::None},
+        {"a calm decoration that ends", 0, 1, 0.1f, Stage::Motion::Ambient, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ObjectId o = make(c.what);
-        TweenRef ref(&stage(), moveX(o, 10, 1));
+        TweenSpec spec = movingX(10, 1, kDefaultEase);
+        spec.calm = c.calm;
+        TweenRef ref(&stage(), tweens().add(o, spec, {}));
         ref.delay(c.delay).loops(c.loops);
         update(0);  // its first update starts it
         update(c.after);
@@ -167,6 +181,48 @@ TEST_F(Tweens, EndlessYoyoNeverFinishesAndKeepsItsPhase) {
     update(0.5f);
     EXPECT_NEAR(x(o), 0.75f, 2e-3);  // on the way back
     EXPECT_EQ(k.done, 0);
+    EXPECT_EQ(tweens().running(), 1u);
+}
+
+// An endless tween with a gap plays a round (one pass, or out and back), stands still at the
+// round's end for the gap, and keeps that rhythm for ever: pulses that take turns.
+TEST_F(Tweens, AnEndlessTweenWithAGapStandsStillBetweenRounds) {
+    auto pulse = [](LoopMode mode) {
+        TweenSpec spec = movingX(1);
+        spec.loops = -1;
+        spec.loopMode = mode;
+        spec.gap = 1;
+        return spec;
+    };
+    struct Case {
+        const char* name;
+        LoopMode mode;
+        std::vector<float> xs;
+    };
+    const Case cases[] = {
+        // one pass of 1 s, a gap of 1 s, sampled every 0.5 s
+        {"yoyo", LoopMode::Yoyo, {0.5f, 1, 0.5f, 0, 0, 0, 0.5f, 1, 0.5f, 0, 0, 0, 0.5f}},
+        {"restart", LoopMode::Restart, {0.5f, 1, 1, 0, 0.5f, 1, 1, 0, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObjectId o = make(c.name);
+        tweens().add(o, pulse(c.mode), {});
+        update(0);
+        for (float expect : c.xs) {
+            update(0.5f);
+            EXPECT_NEAR(x(o), expect, 1e-5);
+        }
+        tweens().killTarget(o);
+    }
+    // Ten minutes on, still in step: 600 s is a whole number of 3 s rounds.
+    const ObjectId o = make("long");
+    tweens().add(o, pulse(LoopMode::Yoyo), {});
+    update(0);
+    for (int i = 0; i < 60 * 60 * 10; ++i) update(1.0f / 60);
+    EXPECT_NEAR(x(o), 0, 2e-3);
+    update(0.5f);
+    EXPECT_NEAR(x(o), 0.5f, 2e-3);
     EXPECT_EQ(tweens().running(), 1u);
 }
 

@@ -1,7 +1,8 @@
 // A frame that shows what the screen already shows is neither drawn nor presented; where
 // the screen keeps its pixels a calm frame redraws only the boxes that changed, and where
 // it does not, the still bottom of a calm frame is kept as one picture. None may change
-// the look: every skipped frame, drawn after all, is the picture last presented, every
+// the look: every skipped frame, drawn after all, is the picture last presented (or, where
+// a calm pulse crept on by under half a pixel, all but that), every
 // frame drawn in part is that frame drawn whole, and the frames drawn with the savings are
 // those drawn without. Every scene of the build list, at rest after its
 // start, so the pulses, blinks and idle motions of each are put through it.
@@ -39,6 +40,7 @@ std::string bytes(const fs::path& file) {
 struct Apart {
     int most = 0;
     long pixels = 0;
+    double mean = 0;  // the channel difference over the whole screen, on average
 };
 
 Apart Compare(const std::string& a, const std::string& b) {
@@ -61,8 +63,10 @@ Apart Compare(const std::string& a, const std::string& b) {
                 int most = 0;
                 for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(p[c] - q[c]));
                 apart.most = std::max(apart.most, most);
+                apart.mean += most;
                 if (most > 0) ++apart.pixels;
             }
+        apart.mean /= double(s[0]->w) * s[0]->h;
     }
     for (SDL_Surface* one : s)
         if (one) SDL_FreeSurface(one);
@@ -71,6 +75,8 @@ Apart Compare(const std::string& a, const std::string& b) {
 
 struct Seen {
     int frames = 0, skipped = 0, differing = 0;
+    int crept = 0;                       // calm frames left undrawn while what moves crept under half a pixel
+    Apart creptMost;                     // the most such a frame, drawn after all, differs from the one shown
     int inPart = 0, partsDiffering = 0;  // frames drawn in part, and those unlike the whole frame
     uint64_t kept = 0;                // still bottoms drawn into a kept picture
     bool screenKeeps = false;
@@ -104,6 +110,7 @@ Seen Watch(int index, bool savings, std::string& scene) {
         ++seen.frames;
         const bool skipped = backend->stats().framesSkipped != before.framesSkipped;
         const bool inPart = backend->stats().framesInPart != before.framesInPart;
+        const bool crept = backend->stats().framesCrept != before.framesCrept;
         if (inPart) {
             // What the screen holds after the frame drawn in part, then the frame drawn whole.
             ++seen.inPart;
@@ -121,7 +128,15 @@ Seen Watch(int index, bool savings, std::string& scene) {
         }
         ++seen.skipped;
         backend->screenshot(run.stage(), now);  // drawn after all
-        if (bytes(now) != bytes(shown)) ++seen.differing;
+        if (crept) {
+            ++seen.crept;
+            const Apart apart = Compare(bytes(now), bytes(shown));
+            seen.creptMost.most = std::max(seen.creptMost.most, apart.most);
+            seen.creptMost.pixels = std::max(seen.creptMost.pixels, apart.pixels);
+            seen.creptMost.mean = std::max(seen.creptMost.mean, apart.mean);
+        } else if (bytes(now) != bytes(shown)) {
+            ++seen.differing;
+        }
         if (i % 20 == 0) seen.shots.push_back(bytes(now));
     }
     seen.kept = backend->stats().keptPictures;
@@ -145,6 +160,13 @@ TEST(UnchangedFrames, SavedFramesLookAsFramesDrawnInFullInEveryScene) {
                                       << " skipped frames would have shown something else";
         EXPECT_EQ(saved.partsDiffering, 0) << scene << ": " << saved.partsDiffering << " of " << saved.inPart
                                            << " frames drawn in part look unlike the same frames drawn whole";
+        // Left undrawn while a pulse crept on by under half a pixel, a frame is the one shown
+        // but at the crisp edges of what moved and in the faint resampling of a picture that
+        // grew a little: a few levels in 255 over the screen, on average.
+        EXPECT_LE(saved.creptMost.mean, 4.0)
+            << scene << ": " << saved.crept << " frames left undrawn while "
+            << "their pulses crept differ by up to " << saved.creptMost.mean << " on average, in up to "
+            << saved.creptMost.pixels << " pixels";
         EXPECT_EQ(plain.skipped + plain.inPart, 0) << scene;
         ASSERT_EQ(saved.shots.size(), plain.shots.size()) << scene;
         for (size_t i = 0; i < saved.shots.size(); ++i) {

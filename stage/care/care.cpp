@@ -60,7 +60,10 @@ void CalmDown(TweenSpec& spec, Vec3 start) {
     } else {
         return;  // moves that take something somewhere keep their way and their time
     }
-    if (endless) spec.duration *= kSlower;
+    if (endless) {
+        spec.duration *= kSlower;
+        spec.gap *= kSlower;  // the same rhythm, slower
+    }
 }
 
 int BurstCount(int count) { return count <= 0 ? count : std::max(1, int(std::lround(count * kBurstShare))); }

@@ -79,9 +79,9 @@ const Keys kFramesKeys = {"frames", "fps", "loop", "playOnWake"};
 const Keys kScrollKeys = {"content", "view", "horizontal", "vertical"};
 const Keys kMaskKeys = {"holes", "on", "shade", "shadeWidth"};
 const Keys kScriptKeys = {"class", "fields", "enabled"};
-const Keys kTweenKeys = {"move",  "moveX",    "moveY", "scale",  "fade",     "rotate", "jump",
-                         "power", "jumps",    "from",  "relative", "local",  "duration", "delay",
-                         "ease",  "loops",    "loop",  "group",  "autoPlay", "onDone", "onDoneTarget"};
+const Keys kTweenKeys = {"move",  "moveX", "moveY",    "scale",  "fade",         "rotate", "jump", "power",
+                         "jumps", "from",  "relative", "local",  "duration",     "delay",  "ease", "loops",
+                         "loop",  "group", "autoPlay", "onDone", "onDoneTarget", "gap",    "calm"};
 const Keys kTweenKinds = {"move", "moveX", "moveY", "scale", "fade", "rotate", "jump"};
 const Keys kBuildKeys = {"scenes"};
 
@@ -711,12 +711,19 @@ PresetTween readTween(const Reader& r, const YAML::Node& n) {
             if (mode == "restart") s.loopMode = LoopMode::Restart;
             else if (mode == "yoyo") s.loopMode = LoopMode::Yoyo;
             else r.fail(v, "expected restart or yoyo");
-        } else if (e.key == "group") t.group = r.text(v);
+        } else if (e.key == "gap") {
+            s.gap = r.number(v);
+            if (s.gap < 0) r.fail(v, "expected a number of 0 or more");
+        } else if (e.key == "calm")
+            s.calm = r.flag(v);
+        else if (e.key == "group")
+            t.group = r.text(v);
         else if (e.key == "autoPlay") t.autoPlay = r.flag(v);
         else if (e.key == "onDone") t.onDone = r.name(v, "an operation name");
         else if (e.key == "onDoneTarget") t.onDoneTarget = r.text(v);
     }
     if (jumpKeys && s.property != TweenProperty::Jump) r.fail(n, "`power` and `jumps` belong to a `jump` tween");
+    if (s.gap > 0 && s.loops >= 0) r.fail(n, "`gap` belongs to an endless tween (loops: -1)");
     return t;
 }
 

@@ -1,8 +1,9 @@
-// What moves on the stage, for the window loop's frame rate. Meaningful motion is what
-// the child caused or is waiting to see: a tween that ends (once its delay is over), a drag, particles, a
-// scene load, a sequence that works every frame. Ambient motion goes on by itself for ever: endless pulses
-// and blinks, looping flip-books and clips; once they rest (endless_rest.cpp) they are none. Sound is not motion: music plays on in the mixer whether or not a
-// frame is drawn.
+// What moves on the stage, for the window loop's frame rate. Meaningful motion is what the
+// child caused or is waiting to see: a tween that ends (once its delay is over, unless it is a
+// calm decoration), a drag, particles, a scene load, a sequence that works every frame.
+// Ambient motion goes on by itself: endless pulses and blinks, looping flip-books and clips,
+// calm decorations; once endless ones rest (endless_rest.cpp) they are none. Sound is not
+// motion: music plays on in the mixer whether or not a frame is drawn.
 #include "stage/core/stage.h"
 
 namespace stage {
@@ -19,10 +20,10 @@ Stage::Motion Stage::motion() const {
         // Waiting out its delay it shows nothing new; the calm rate starts it in time.
         if (t.elapsed < t.spec.delay)
             ambient = true;
-        else if (t.spec.loops >= 0)
+        else if (t.spec.loops >= 0 && !t.spec.calm)
             meaningful = true;
-        else if (activeInHierarchy(t.target) && !endlessResting_)
-            ambient = true;
+        else if (activeInHierarchy(t.target) && (!endlessResting_ || t.spec.loops >= 0))
+            ambient = true;  // a calm one that ends is not held by the rest: it plays out
     });
     if (meaningful) return Motion::Meaningful;
     for (const Slot& s : slots_) {

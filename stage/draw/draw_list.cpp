@@ -1,6 +1,8 @@
 #include "stage/draw/draw_list.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <utility>
 
 namespace stage {
@@ -20,6 +22,41 @@ bool DrawList::sameAsShown() const {
     if (stale_ || ops_ != shown_) return false;
     for (const DrawOp& op : ops_)
         if (isRedrawn(op)) return false;
+    return true;
+}
+
+namespace {
+
+// Where a copy's corners land: turned about its centre point, as the renderer turns it.
+std::array<float, 8> corners(const DrawOp& op) {
+    const float turn = op.angle * float(M_PI / 180), c = std::cos(turn), s = std::sin(turn);
+    std::array<float, 8> at{};
+    const float us[4] = {0, op.w, 0, op.w}, vs[4] = {0, 0, op.h, op.h};
+    for (int i = 0; i < 4; ++i) {
+        const float u = us[i] - op.cx, v = vs[i] - op.cy;
+        at[size_t(2 * i)] = op.x + op.cx + u * c - v * s;
+        at[size_t(2 * i + 1)] = op.y + op.cy + u * s + v * c;
+    }
+    return at;
+}
+
+bool closeTo(const DrawOp& a, const DrawOp& b, float within) {
+    if (a == b) return true;
+    if (a.kind != DrawOp::Kind::Copy || a.kind != b.kind || a.texture != b.texture || a.flip != b.flip ||
+        a.opaque != b.opaque || !std::equal(a.mod, a.mod + 4, b.mod) || !std::equal(a.src, a.src + 4, b.src))
+        return false;
+    const std::array<float, 8> p = corners(a), q = corners(b);
+    for (size_t i = 0; i < p.size(); ++i)
+        if (!(std::fabs(p[i] - q[i]) < within)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool DrawList::closeToShown(float within) const {
+    if (stale_ || ops_.size() != shown_.size()) return false;
+    for (size_t i = 0; i < ops_.size(); ++i)
+        if (!closeTo(ops_[i], shown_[i], within) || isRedrawn(ops_[i])) return false;
     return true;
 }
 

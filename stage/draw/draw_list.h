@@ -38,6 +38,10 @@ public:
     bool isRedrawn(const DrawOp& op) const;
     // The frame shows what the last presented one did.
     bool sameAsShown() const;
+    // The same but for copies that moved, grew or turned less than `within` pixels at every
+    // corner since the frame shown: a slow calm motion is drawn once it has gone far
+    // enough to show, not on every frame it crept on by a fraction of a pixel.
+    bool closeToShown(float within) const;
     void markShown();
     const std::vector<DrawOp>& ops() const { return ops_; }
     const std::vector<DrawOp>& shown() const { return shown_; }

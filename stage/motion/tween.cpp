@@ -309,16 +309,25 @@ void TweenSystem::update(Stage& stage, float dt) {
             continue;
         }
 
-        const double pass = std::floor(run / d);
-        const double p = (run - pass * d) / d;
+        double pass = std::floor(run / d), p = (run - pass * d) / d;
+        double whole = std::floor(pass / 2) * 2, wholeTime = whole * d;  // what an endless one may drop
+        if (endless && t.spec.gap > 0) {
+            // A round (one pass, out and back for yoyo), then its gap standing at the round's end.
+            const double passes = yoyo ? 2 : 1, roundTime = passes * d + t.spec.gap;
+            const double rounds = std::floor(run / roundTime), within = run - rounds * roundTime;
+            pass = std::min(std::floor(within / d), passes - 1);
+            p = std::min(1.0, (within - pass * d) / d);
+            pass += rounds * passes;
+            whole = rounds * passes;
+            wholeTime = rounds * roundTime;
+        }
         t.loopsDone = static_cast<int>(pass);
         const bool backwards = yoyo && (static_cast<long long>(pass) % 2 == 1);
         writeValue(stage, *o, t.spec, valueAt(t.spec, t.start, t.spec.to, backwards ? 1 - p : p));
-        if (endless && pass >= 2) {
-            // Drop whole out-and-back pairs so endless tweens keep their precision.
-            const double pairs = std::floor(pass / 2) * 2;
-            t.elapsed -= pairs * d;
-            t.loopsDone -= static_cast<int>(pairs);
+        if (endless && whole > 0) {
+            // Drop whole rounds so endless tweens keep their precision.
+            t.elapsed -= wholeTime;
+            t.loopsDone -= static_cast<int>(whole);
         }
     }
 

@@ -35,6 +35,8 @@ struct TweenSpec {
     bool local = false;      // animate the local position rather than the world one
     bool fromDirection = false;  // named tween "from": jump to `to`, animate back
     unsigned axes = 0b111;   // Position/Scale/Rotation: bit 0 x, 1 y, 2 z; the others keep their value
+    float gap = 0;           // endless: a still pause after each round (out and back for yoyo)
+    bool calm = false;       // a decoration nobody waits for: drawn at the calm rate, like pulses
 };
 
 // A small value that names a running tween; the builder calls adjust it in place.

@@ -45,6 +45,7 @@ struct BackendStats {
     uint64_t textsRendered = 0;   // label textures made
     uint64_t stillPictures = 0;   // still scroll areas drawn into their kept picture
     uint64_t framesSkipped = 0;   // frames that showed what was already there: not drawn
+    uint64_t framesCrept = 0;     // of those, calm ones whose copies moved under half a pixel
     uint64_t keptPictures = 0;    // still bottoms of calm frames drawn into their kept picture
     uint64_t framesInPart = 0;    // frames that redrew only the boxes that changed
     bool screenKeeps = false;     // the screen was found to hold its pixels between presents

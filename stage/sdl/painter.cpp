@@ -16,6 +16,8 @@ namespace stage::sdl {
 
 namespace {
 
+constexpr float kCreep = 0.5f;  // pixels a calm motion may creep before it is drawn again
+
 uint8_t byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
@@ -196,6 +198,13 @@ bool Painter::draw(const Stage& stage, bool force) {
     if (!keepUnchanged_ || madeThisFrame_) screen_.invalidate();
     if (!force && screen_.sameAsShown()) {
         ++stats_.framesSkipped;
+        return false;
+    }
+    // A calm frame whose pulses crept on by less than half a pixel waits until they show.
+    if (!force && keepUnchanged_ && stage.motion() == Stage::Motion::Ambient &&
+        screen_.closeToShown(kCreep)) {
+        ++stats_.framesSkipped;
+        ++stats_.framesCrept;
         return false;
     }
     const bool present = show(bg, force);
