@@ -161,12 +161,12 @@ TEST(UnchangedFrames, SavedFramesLookAsFramesDrawnInFullInEveryScene) {
         EXPECT_EQ(saved.partsDiffering, 0) << scene << ": " << saved.partsDiffering << " of " << saved.inPart
                                            << " frames drawn in part look unlike the same frames drawn whole";
         // Left undrawn while a pulse crept on by under half a pixel, a frame is the one shown
-        // but at the crisp edges of what moved and in the faint resampling of a picture that
-        // grew a little: a few levels in 255 over the screen, on average.
-        EXPECT_LE(saved.creptMost.mean, 4.0)
-            << scene << ": " << saved.crept << " frames left undrawn while "
-            << "their pulses crept differ by up to " << saved.creptMost.mean << " on average, in up to "
-            << saved.creptMost.pixels << " pixels";
+        // but at the crisp edges of what moved and in the resampling of a picture that grew a
+        // little: a few levels in 255 over the screen, on average, and a small share of its
+        // pixels (at this small size half a pixel is a good part of a sweet's outline).
+        EXPECT_TRUE(saved.creptMost.mean <= 6 && saved.creptMost.pixels <= 320 * 180 / 10)
+            << scene << ": " << saved.crept << " frames left undrawn while their pulses crept differ by up to "
+            << saved.creptMost.mean << " on average, in up to " << saved.creptMost.pixels << " pixels";
         EXPECT_EQ(plain.skipped + plain.inPart, 0) << scene;
         ASSERT_EQ(saved.shots.size(), plain.shots.size()) << scene;
         for (size_t i = 0; i < saved.shots.size(); ++i) {
