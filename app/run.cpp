@@ -260,6 +260,7 @@ int Run(Options options) {
     bo.cacheDir = dataDir / "sprite-cache";
     bo.appIdentifier = SWEETLAB_APP_ID;
     bo.nextScenes = game::ScenesAfter;
+    bo.firstScene = content.scene(startIndex);
     auto backend = stage::loader::OpenBackend(bo, assets, log);
     if (!backend) return kFailed;  // the backend said why
 

@@ -233,7 +233,9 @@ bool Painter::show(const Color& bg, bool force) {
         SDL_RenderClear(renderer_);
     }
     replay(from, screen_.ops().size());
-    if (!force && keepUnchanged_) markScreen();
+    // Not on the very first frame: reading the mark back would make the window's first
+    // present wait for the whole frame to be drawn twice over.
+    if (!force && keepUnchanged_ && frame_ > 1) markScreen();
     return true;
 }
 
