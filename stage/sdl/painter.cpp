@@ -233,8 +233,8 @@ bool Painter::show(const Color& bg, bool force) {
         SDL_RenderClear(renderer_);
     }
     replay(from, screen_.ops().size());
-    // Not on the very first frame: reading the mark back would make the window's first
-    // present wait for the whole frame to be drawn twice over.
+    // Not on the very first frame: reading the mark back waits for the whole frame to be
+    // drawn, and a window's first, with the driver's first shaders, is its slowest.
     if (!force && keepUnchanged_ && frame_ > 1) markScreen();
     return true;
 }
