@@ -260,6 +260,7 @@ int Run(Options options) {
     bo.cacheDir = dataDir / "sprite-cache";
     bo.appIdentifier = SWEETLAB_APP_ID;
     bo.nextScenes = game::ScenesAfter;
+    bo.firstScene = content.scene(startIndex);
     auto backend = stage::loader::OpenBackend(bo, assets, log);
     if (!backend) return kFailed;  // the backend said why
 
@@ -350,8 +351,12 @@ int Run(Options options) {
     // monkey and autoplay keep every frame as a headless run has it.
     if (!options.headless && !player && !monkey && !autoplay && !switches) stage.restEndlessMotionAfter(kEndlessPlays);
     stage.start(startIndex);
-    // The other scenes, those next in the build list first, on cores the first frame leaves free.
-    content.readAhead(startIndex + 1, int(std::clamp(std::thread::hardware_concurrency(), 2u, 7u)) - 1);
+    // The other scenes, those next in the build list first, on cores the first frame leaves
+    // free; a window's once its first frame is shown, which the driver draws on four cores.
+    auto readAhead = [&] {
+        content.readAhead(startIndex + 1, int(std::clamp(std::thread::hardware_concurrency(), 2u, 7u)) - 1);
+    };
+    if (options.headless) readAhead();
     takeDue();
     auto wallLeft = [&] {
         return *options.wallSeconds - std::chrono::duration<double>(Clock::now() - launched).count();
@@ -479,6 +484,7 @@ int Run(Options options) {
         if (contentFault()) break;
         if (firstFrame) {
             firstFrame = false;
+            if (!options.headless) readAhead();
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
             char buf[64];
             std::snprintf(buf, sizeof buf, "app: first frame after %.0f ms", ms);

@@ -138,6 +138,28 @@ D=$WORK/start; mkdir -p "$D"
 h=$("$GAME" --headless --seconds 0.1 --data-dir "$D" 2>&1 | sed -n 's/.*first frame after \([0-9]*\) ms/\1/p')
 w=$("$GAME" --wall-seconds 1 --data-dir "$D" 2>&1 | sed -n 's/.*first frame after \([0-9]*\) ms/\1/p')
 say "  headless / windowed, warm cache" "$h / $w ms"
+# Exec to the first present of a 1280x720 window, ours and testsprite2's, both timed by the
+# same preloaded shim (bench/firstpresent.c), interleaved; "kept" keeps the data dir.
+if cc -O2 -shared -fPIC -o "$WORK/firstpresent.so" bench/firstpresent.c -ldl 2>/dev/null; then
+  first_present() {
+    : >"$WORK/present"
+    FIRSTPRESENT_OUT=$WORK/present FIRSTPRESENT_EXIT=1 FIRSTPRESENT_T0=$(date +%s%N) \
+      LD_PRELOAD=$WORK/firstpresent.so timeout 10 "$@" >/dev/null 2>&1
+    sed -n 's/firstpresent: \([0-9.]*\) ms/\1/p' "$WORK/present"
+  }
+  min_median() { sort -n | awk '{ a[NR] = $1 } END { printf "%.0f %.0f", a[1], a[int((NR + 1) / 2)] }'; }
+  : >"$WORK/kept"; : >"$WORK/fresh"; : >"$WORK/peer1"
+  for round in 1 2 3 4 5 6 7; do
+    first_present "$GAME" --wall-seconds 5 --data-dir "$D" >>"$WORK/kept"
+    rm -rf "$D/fresh"; first_present "$GAME" --wall-seconds 5 --data-dir "$D/fresh" >>"$WORK/fresh"
+    (cd "$PEER_DIR" && first_present ./testsprite2 --geometry 1280x720 0) >>"$WORK/peer1"
+  done
+  read -r pmin pmed < <(min_median <"$WORK/peer1")
+  for row in kept fresh; do
+    read -r omin omed < <(min_median <"$WORK/$row")
+    say "  window, exec to first present, data $row" "$omin / $omed ms, peer $pmin / $pmed ms (min / median of 7; goal: peer + 30)"
+  done
+fi
 
 echo "== package: stripped binary, content, assets and sounds"
 strip -o "$WORK/sweetlab.stripped" "$GAME"

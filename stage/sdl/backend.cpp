@@ -11,6 +11,7 @@
 #include <malloc.h>
 #endif
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <string>
 #include <thread>
@@ -68,6 +69,55 @@ private:
     Logger& log_;
 };
 
+// The first scene's pictures, read back from the disk cache or rasterised on helpers
+// while the window and its GL context are made: most of a window's start is spent
+// waiting in the driver, and the first frame would otherwise make them after it.
+class FirstPictures {
+public:
+    FirstPictures(TextureCache& cache, const SceneDef& scene, const AssetCatalog& assets, Vec2 screen)
+        : cache_(cache), screen_(screen) {
+        const float pixelsPerUnit = screen.y / (2 * Stage::kCameraHalfHeight);
+        for (const auto& [asset, pixels] : PicturesOf(scene, assets, pixelsPerUnit, screen))
+            if (TextureCache::Ahead a; cache.planAhead(cache.entry(asset), pixels, a)) jobs_.push_back(std::move(a));
+        // The largest first: the background takes longest.
+        std::stable_sort(jobs_.begin(), jobs_.end(),
+                         [](const TextureCache::Ahead& a, const TextureCache::Ahead& b) { return a.pixels > b.pixels; });
+        const size_t helpers = std::min<size_t>(jobs_.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        for (size_t i = 0; i < helpers; ++i) helpers_.emplace_back([this] { work(); });
+    }
+    ~FirstPictures() {
+        join();
+        for (auto& a : jobs_) TextureCache::discardAhead(a);
+    }
+    FirstPictures(const FirstPictures&) = delete;
+    FirstPictures& operator=(const FirstPictures&) = delete;
+
+    // Their textures, now that there is a renderer; none when it draws at another size
+    // than they were made for (the frame then makes its own).
+    void adopt(Vec2 drawable) {
+        join();
+        if (drawable.x == screen_.x && drawable.y == screen_.y)
+            for (auto& a : jobs_) cache_.adoptAhead(a, UINT64_MAX);
+        for (auto& a : jobs_) TextureCache::discardAhead(a);
+        jobs_.clear();
+    }
+
+private:
+    void work() {
+        for (size_t i; (i = next_++) < jobs_.size();) cache_.fetchAhead(jobs_[i]);
+    }
+    void join() {
+        for (std::thread& t : helpers_) t.join();
+        helpers_.clear();
+    }
+
+    TextureCache& cache_;
+    Vec2 screen_;
+    std::vector<TextureCache::Ahead> jobs_;
+    std::atomic<size_t> next_{0};
+    std::vector<std::thread> helpers_;
+};
+
 bool isBackKey(SDL_Scancode k) {
     return k == SDL_SCANCODE_AC_BACK || k == SDL_SCANCODE_ESCAPE || k == SDL_SCANCODE_BACKSPACE;
 }
@@ -80,6 +130,7 @@ public:
     ~SdlBackend() override {
         audio_.reset();
         preparer_.reset();
+        first_.reset();
         painter_.reset();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -138,6 +189,12 @@ public:
         if (renderer_) return true;
         if (drawingFailed_) return false;
         drawingFailed_ = true;  // until it worked: a failure is reported once
+        if (!options_.headless && options_.firstScene && !painter_) {
+            painter_ = std::make_unique<Painter>(nullptr, assets_, log_, options_.cacheDir, fontPath(),
+                                                 options_.textures);
+            first_ = std::make_unique<FirstPictures>(painter_->pictureCache(), *options_.firstScene, assets_,
+                                                     Vec2{float(options_.width), float(options_.height)});
+        }
         if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 && !options_.headless) {
             log_.error(std::string("sdl: cannot start video: ") + SDL_GetError());
             return false;
@@ -177,15 +234,26 @@ public:
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) rendererName_ = info.name;
 
-        const std::string fontPath = options_.fontPath.empty() ? SWEETLAB_FONT : options_.fontPath;
-        painter_ = std::make_unique<Painter>(renderer_, assets_, log_, options_.cacheDir, fontPath,
-                                             options_.textures);
+        if (painter_) {
+            painter_->attach(renderer_);
+        } else {
+            painter_ = std::make_unique<Painter>(renderer_, assets_, log_, options_.cacheDir, fontPath(),
+                                                 options_.textures);
+        }
+        if (first_) {
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(renderer_, &w, &h);
+            first_->adopt({float(w), float(h)});
+            first_.reset();
+        }
         painter_->keepUnchanged(options_.keepUnchanged);
         if (options_.nextScenes && !options_.headless)
             preparer_ = std::make_unique<Preparer>(painter_->pictureCache(), options_.nextScenes, options_.textures.ahead);
         drawingFailed_ = false;
         return true;
     }
+
+    std::string fontPath() const { return options_.fontPath.empty() ? SWEETLAB_FONT : options_.fontPath; }
 
     SystemServices& services() override { return services_; }
 
@@ -439,6 +507,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::string rendererName_;
     std::unique_ptr<Painter> painter_;
+    std::unique_ptr<FirstPictures> first_;  // fetched while the window starts, theirs at its first frame
     std::unique_ptr<Preparer> preparer_;
     std::unique_ptr<Audio> audio_;
     unsigned backKeys_ = 0;

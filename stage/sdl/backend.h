@@ -36,6 +36,9 @@ struct BackendOptions {
     bool smooth = true;  // pictures filtered linearly; off: nearest, as SDL's own sprite test draws
     // A window makes the pictures of these while a scene rests (prepare.h); none: it does not.
     NextScenes nextScenes;
+    // The scene the run starts in: a window reads or rasterises its pictures while the
+    // window and its renderer are being made. None: its first frame makes them.
+    const SceneDef* firstScene = nullptr;
 };
 
 // What the backend did so far: tests check that a second start reads the disk cache.

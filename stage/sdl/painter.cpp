@@ -242,7 +242,9 @@ bool Painter::show(const Color& bg, bool force) {
         SDL_RenderClear(renderer_);
     }
     replay(from, screen_.ops().size());
-    if (!force && keepUnchanged_) markScreen();
+    // Not on the very first frame: reading the mark back waits for the whole frame to be
+    // drawn, and a window's first, with the driver's first shaders, is its slowest.
+    if (!force && keepUnchanged_ && frame_ > 1) markScreen();
     return true;
 }
 

@@ -41,6 +41,12 @@ public:
     const BackendStats& stats() const { return stats_; }
     TextureFigures textures() const { return textures_.figures(); }
     TextureCache& pictureCache() { return textures_; }
+    // A painter made before its renderer (so that the first pictures can be fetched while
+    // the window starts) gets it here, before the first frame.
+    void attach(SDL_Renderer* renderer) {
+        renderer_ = renderer;
+        textures_.attach(renderer);
+    }
 
     // The cost of a bite: the cut-out groups' pictures made again since the start.
     uint64_t groupsComposed() const { return groupsComposed_; }

@@ -91,6 +91,8 @@ public:
     static void discardAhead(Ahead& a);
     uint64_t bytesAhead(const Ahead& a) const;  // what its texture will take, at most
     SDL_Renderer* renderer() const { return renderer_; }
+    // A cache made before its renderer (a window's start) gets it here, before any texture.
+    void attach(SDL_Renderer* renderer) { renderer_ = renderer; }
 
     void beginFrame() { ++frame_; }
     // The budget is for a 1280x720 screen and grows with a bigger one: every picture's
