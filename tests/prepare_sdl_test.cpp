@@ -112,4 +112,19 @@ TEST_F(Prepare, NothingIsMadeForAPlaceTheChildDidNotGo) {
     EXPECT_FALSE(preparer_->pending()) << "switched off, a rest prepares nothing";
 }
 
+TEST_F(Prepare, APictureTakenInAtASceneLoadWaitsForTheOldScenesTexturesToGo) {
+    preparer();
+    ASSERT_TRUE(cache_->use("red", 144));
+    sdl::TextureCache::Ahead a;
+    ASSERT_TRUE(cache_->planAhead(cache_->entry("blue"), 144, a));
+    cache_->fetchAhead(a);
+    EXPECT_GT(cache_->adoptAhead(a, 16 << 20, true), 0u);
+    EXPECT_EQ(cache_->figures().count, 1u) << "made beside the old scene's picture";
+    cache_->keepOnly({"blue"});
+    EXPECT_EQ(cache_->figures().count, 1u);
+    const uint64_t rasterised = stats_.rasterised;
+    ASSERT_TRUE(cache_->use("blue", 144));
+    EXPECT_EQ(stats_.rasterised, rasterised) << "the picture taken in was rasterised again";
+}
+
 }  // namespace

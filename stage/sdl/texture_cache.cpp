@@ -319,6 +319,7 @@ bool TextureCache::needs(Entry& e, float pixels, int& side, bool& exact) {
 }
 
 const CachedTexture* TextureCache::use(Entry* e, float pixels) {
+    if (!adopted_.empty()) makeAdopted();
     if (!e || e->failed) return nullptr;
     e->lastDrawn = frame_;
     if (e->tex.texture && pixels == e->lastPixels) return &e->tex;
@@ -330,6 +331,7 @@ const CachedTexture* TextureCache::use(Entry* e, float pixels) {
 }
 
 void TextureCache::want(Entry* e, float pixels) {
+    if (!adopted_.empty()) makeAdopted();
     if (!e || e->failed) return;
     // A picture seen for the first time is tried and sized on the helper threads.
     int side = 0;
@@ -468,7 +470,7 @@ void TextureCache::fetchAhead(Ahead& a) const {
     a.got = fetch(*a.entry, a.side);
 }
 
-uint64_t TextureCache::adoptAhead(Ahead& a, uint64_t room) {
+uint64_t TextureCache::adoptAhead(Ahead& a, uint64_t room, bool atSceneLoad) {
     Entry& e = *a.entry;
     const uint64_t bytes = uint64_t(a.got.w) * a.got.h * 4;
     // Drawn meanwhile (the scene came before its turn), failed, or no room: let it go. A
@@ -477,11 +479,21 @@ uint64_t TextureCache::adoptAhead(Ahead& a, uint64_t room) {
         discardAhead(a);
         return 0;
     }
+    if (atSceneLoad) {
+        adopted_.push_back(std::move(a));
+        a.got.surface = nullptr;
+        return bytes;
+    }
+    return makeAhead(a) ? bytes : 0;
+}
+
+bool TextureCache::makeAhead(Ahead& a) {
+    Entry& e = *a.entry;
     e.opacity = a.opacity;
     e.lastPixels = -1;
     Fetched got = std::move(a.got);
     a.got.surface = nullptr;  // make() has the pixels now
-    return make(e, a.side, a.exact, std::move(got)) ? bytes : 0;
+    return make(e, a.side, a.exact, std::move(got));
 }
 
 uint64_t TextureCache::bytesAhead(const Ahead& a) const {
@@ -642,6 +654,16 @@ void TextureCache::keepOnly(const std::set<std::string, std::less<>>& used) {
                 release(e);
             }
         }
+    makeAdopted();
+}
+
+void TextureCache::makeAdopted() {
+    std::vector<Ahead> adopted = std::move(adopted_);
+    adopted_.clear();
+    for (Ahead& a : adopted) {
+        if (a.entry->tex.texture || a.entry->failed) discardAhead(a);  // drawn meanwhile
+        else makeAhead(a);
+    }
 }
 
 void TextureCache::dropSpares() {
@@ -683,6 +705,8 @@ SDL_Texture* TextureCache::takeSpare(SDL_Surface* box, bool nearest) {
 }
 
 void TextureCache::dropAll() {
+    for (Ahead& a : adopted_) discardAhead(a);
+    adopted_.clear();
     dropSpares();
     for (auto& [name, e] : entries_) release(e);
 }
