@@ -117,6 +117,7 @@ private:
         double ms = 0;  // rasterising took
         std::string error;
         std::filesystem::path cached;
+        std::string runs;  // the picture packed as runs already: written as they are
     };
     enum class Opacity { Unknown, Opaque, Clear };
     struct Wanted {
@@ -131,6 +132,9 @@ public:
         int side = 0;
         bool exact = false;
         Fetched got;
+        // A large picture waits for its texture as runs of equal pixels, which for a
+        // background are a tenth of its pixels or less; `got.surface` is null meanwhile.
+        std::string packed;
     };
 
 private:
