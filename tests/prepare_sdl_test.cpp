@@ -112,4 +112,56 @@ TEST_F(Prepare, NothingIsMadeForAPlaceTheChildDidNotGo) {
     EXPECT_FALSE(preparer_->pending()) << "switched off, a rest prepares nothing";
 }
 
+TEST_F(Prepare, APictureTakenInAtASceneLoadWaitsForTheOldScenesTexturesToGo) {
+    preparer();
+    ASSERT_TRUE(cache_->use("red", 144));
+    sdl::TextureCache::Ahead a;
+    ASSERT_TRUE(cache_->planAhead(cache_->entry("blue"), 144, a));
+    cache_->fetchAhead(a);
+    EXPECT_GT(cache_->adoptAhead(a, 16 << 20, true), 0u);
+    EXPECT_EQ(cache_->figures().count, 1u) << "made beside the old scene's picture";
+    cache_->keepOnly({"blue"});
+    EXPECT_EQ(cache_->figures().count, 1u);
+    const uint64_t rasterised = stats_.rasterised;
+    ASSERT_TRUE(cache_->use("blue", 144));
+    EXPECT_EQ(stats_.rasterised, rasterised) << "the picture taken in was rasterised again";
+}
+
+// A large picture waits for its texture packed: the texture and the file it leaves for
+// the next start must come out as those of the picture made on use.
+TEST_F(Prepare, ALargePictureMadeAheadComesOutAsOneMadeOnUse) {
+    const fs::path dir = fs::temp_directory_path() / "sweetlab-prepare-packed";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto drawn = [&](bool ahead, const fs::path& cacheDir) {
+        cache_ = std::make_unique<sdl::TextureCache>(renderer_, assets, log, cacheDir, stats_);
+        if (ahead) {
+            sdl::TextureCache::Ahead a;
+            EXPECT_TRUE(cache_->planAhead(cache_->entry("split"), 1200, a));
+            cache_->fetchAhead(a);
+            EXPECT_FALSE(a.packed.empty()) << "a 1200x600 picture of two colours waits as runs";
+            EXPECT_GT(cache_->adoptAhead(a, 16 << 20), 0u);
+        }
+        const sdl::CachedTexture* t = cache_->use("split", 1200);
+        std::vector<uint32_t> pixels(1280 * 720);
+        if (!t) return pixels;
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        const SDL_Rect to{10, 20, t->w, t->h};
+        SDL_RenderCopy(renderer_, t->texture, nullptr, &to);
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 1280 * 4);
+        return pixels;
+    };
+    const auto onUse = drawn(false, {});
+    const auto ahead = drawn(true, dir);
+    EXPECT_TRUE(ahead == onUse);
+    cache_.reset();  // its writer finishes the file first
+    const uint64_t hits = stats_.diskCacheHits;
+    const auto readBack = drawn(false, dir);
+    EXPECT_EQ(stats_.diskCacheHits, hits + 1);
+    EXPECT_TRUE(readBack == onUse);
+    cache_.reset();
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -99,7 +99,7 @@ void Preparer::noteScene(const Stage& stage) {
         for (auto& a : ready) {
             const bool wanted = std::any_of(shown.begin(), shown.end(),
                                             [&](const ScenePicture& p) { return cache_.entry(p.first) == a.entry; });
-            if (wanted) used_ += cache_.adoptAhead(a, room_ - std::min(room_, used_));
+            if (wanted) used_ += cache_.adoptAhead(a, room_ - std::min(room_, used_), true);
             else TextureCache::discardAhead(a);
         }
     }

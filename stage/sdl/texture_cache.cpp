@@ -43,6 +43,9 @@ constexpr const char* kRunsExtension = ".runs";
 // they read back in a fraction of a millisecond, where a small picture's parsing alone
 // takes a millisecond or more, and a scene shows dozens of them.
 constexpr double kRunsAboveMs = 0.5;
+// A picture made ahead this large waits for its texture packed as runs (when they are
+// smaller): a background can wait a whole scene for a rest long enough to make it.
+constexpr size_t kPackWaitingFrom = 1 << 20;
 
 // Rasterised pictures come out as RGBA32; PNGs read back may come in another layout.
 SDL_Surface* asRgba(SDL_Surface* s) {
@@ -192,10 +195,11 @@ public:
     }
     // `box` is what is written: `s` itself, or the part of it that is the picture.
     // `runsOnly`: a picture quick to rasterise, worth a file only as runs.
-    void add(std::filesystem::path file, SDL_Surface* box, SDL_Surface* s, bool runsOnly) {
+    // `runs`: the picture packed already, in place of `box` and `s` (null).
+    void add(std::filesystem::path file, SDL_Surface* box, SDL_Surface* s, bool runsOnly, std::string runs = {}) {
         {
             std::lock_guard lock(mutex_);
-            jobs_.push_back({std::move(file), box, s, runsOnly});
+            jobs_.push_back({std::move(file), box, s, runsOnly, std::move(runs)});
         }
         wake_.notify_one();
     }
@@ -206,6 +210,7 @@ private:
         SDL_Surface* box = nullptr;
         SDL_Surface* surface = nullptr;
         bool runsOnly = false;
+        std::string runs;
     };
     void run() {
         for (;;) {
@@ -226,8 +231,9 @@ private:
         auto file = job.file;
         // A quick picture that would go as PNG goes as runs all the same while they are
         // smaller than its pixels: rasterising it again would cost more than either.
-        const size_t raw = size_t(job.box->w) * job.box->h * 4;
-        const std::string runs = packRuns(job.box, job.runsOnly ? raw - 1 : raw / kRunsAtMost);
+        const size_t raw = job.box ? size_t(job.box->w) * job.box->h * 4 : 0;
+        const std::string runs =
+            job.box ? packRuns(job.box, job.runsOnly ? raw - 1 : raw / kRunsAtMost) : job.runs;
         const bool asRuns = !runs.empty();
         if (asRuns) file.replace_extension(kRunsExtension);
         auto part = file;
@@ -239,7 +245,7 @@ private:
             out.write(runs.data(), std::streamsize(runs.size()));
             out.close();
             written = bool(out);
-        } else if (!job.runsOnly) {
+        } else if (!job.runsOnly && job.box) {
             written = IMG_SavePNG(job.box, part.string().c_str()) == 0;
         }
         if (written) std::filesystem::rename(part, file, ec);
@@ -319,6 +325,7 @@ bool TextureCache::needs(Entry& e, float pixels, int& side, bool& exact) {
 }
 
 const CachedTexture* TextureCache::use(Entry* e, float pixels) {
+    if (!adopted_.empty()) makeAdopted();
     if (!e || e->failed) return nullptr;
     e->lastDrawn = frame_;
     if (e->tex.texture && pixels == e->lastPixels) return &e->tex;
@@ -330,6 +337,7 @@ const CachedTexture* TextureCache::use(Entry* e, float pixels) {
 }
 
 void TextureCache::want(Entry* e, float pixels) {
+    if (!adopted_.empty()) makeAdopted();
     if (!e || e->failed) return;
     // A picture seen for the first time is tried and sized on the helper threads.
     int side = 0;
@@ -466,22 +474,52 @@ void TextureCache::fetchAhead(Ahead& a) const {
     a.exact = a.opacity == Opacity::Opaque;
     a.side = a.exact ? std::clamp(int(std::lround(a.pixels)), 1, kMaxSide) : sizeBucket(a.pixels);
     a.got = fetch(*a.entry, a.side);
+    SDL_Surface* s = a.got.surface;
+    const int w = a.got.w, h = a.got.h;
+    if (s && s->w >= w && s->h >= h && size_t(w) * h * 4 >= kPackWaitingFrom) {
+        // Only the asked-for box: the rasteriser may have rounded a side up by a pixel.
+        SDL_Surface* box = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, w, h, 32, s->pitch, SDL_PIXELFORMAT_RGBA32);
+        if (box) a.packed = packRuns(box, size_t(w) * h * 4 / kRunsAtMost);
+        SDL_FreeSurface(box);
+        if (!a.packed.empty()) {
+            a.packed.shrink_to_fit();
+            SDL_FreeSurface(std::exchange(a.got.surface, nullptr));
+        }
+    }
 }
 
-uint64_t TextureCache::adoptAhead(Ahead& a, uint64_t room) {
+uint64_t TextureCache::adoptAhead(Ahead& a, uint64_t room, bool atSceneLoad) {
     Entry& e = *a.entry;
     const uint64_t bytes = uint64_t(a.got.w) * a.got.h * 4;
     // Drawn meanwhile (the scene came before its turn), failed, or no room: let it go. A
     // picture that does not come out is left for its scene to report.
-    if (!a.got.surface || e.tex.texture || e.failed || bytes > room || bytes_ + bytes > limits_.budget) {
+    if ((!a.got.surface && a.packed.empty()) || e.tex.texture || e.failed || bytes > room ||
+        bytes_ + bytes > limits_.budget) {
         discardAhead(a);
         return 0;
     }
+    if (atSceneLoad) {
+        adopted_.push_back(std::move(a));
+        a.got.surface = nullptr;
+        a.packed.clear();
+        return bytes;
+    }
+    return makeAhead(a) ? bytes : 0;
+}
+
+bool TextureCache::makeAhead(Ahead& a) {
+    Entry& e = *a.entry;
     e.opacity = a.opacity;
     e.lastPixels = -1;
+    if (!a.packed.empty()) {
+        a.got.surface = unpackRuns(a.packed, a.got.w, a.got.h);
+        a.got.runs = std::move(a.packed);
+        std::string().swap(a.packed);
+        if (!a.got.surface) return false;
+    }
     Fetched got = std::move(a.got);
     a.got.surface = nullptr;  // make() has the pixels now
-    return make(e, a.side, a.exact, std::move(got)) ? bytes : 0;
+    return make(e, a.side, a.exact, std::move(got));
 }
 
 uint64_t TextureCache::bytesAhead(const Ahead& a) const {
@@ -496,6 +534,7 @@ uint64_t TextureCache::bytesAhead(const Ahead& a) const {
 void TextureCache::discardAhead(Ahead& a) {
     if (a.got.surface) SDL_FreeSurface(a.got.surface);
     a.got.surface = nullptr;
+    std::string().swap(a.packed);
 }
 
 std::pair<int, int> TextureCache::boxOf(const Entry& e, int side) {
@@ -578,7 +617,10 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     if (t) SDL_GetTextureScaleMode(t, &filter);
     const TexelBox shown = opaque ? TexelBox{} : shownBox(box, filter == SDL_ScaleModeNearest ? 0 : 1);
     // The file holds the asked-for box only: the next start looks for exactly that size.
-    if (fetched.toDisk) {
+    // Packed already (made ahead), the pixels need not wait for the writer.
+    const bool packed = !fetched.runs.empty();
+    if (fetched.toDisk && packed) writer_->add(std::move(fetched.cached), nullptr, nullptr, true, std::move(fetched.runs));
+    if (fetched.toDisk && !packed) {
         writer_->add(std::move(fetched.cached), box, s, fetched.ms < limits_.diskAboveMs);  // the writer frees them
     } else {
         if (box != s) SDL_FreeSurface(box);
@@ -642,6 +684,16 @@ void TextureCache::keepOnly(const std::set<std::string, std::less<>>& used) {
                 release(e);
             }
         }
+    makeAdopted();
+}
+
+void TextureCache::makeAdopted() {
+    std::vector<Ahead> adopted = std::move(adopted_);
+    adopted_.clear();
+    for (Ahead& a : adopted) {
+        if (a.entry->tex.texture || a.entry->failed) discardAhead(a);  // drawn meanwhile
+        else makeAhead(a);
+    }
 }
 
 void TextureCache::dropSpares() {
@@ -683,6 +735,8 @@ SDL_Texture* TextureCache::takeSpare(SDL_Surface* box, bool nearest) {
 }
 
 void TextureCache::dropAll() {
+    for (Ahead& a : adopted_) discardAhead(a);
+    adopted_.clear();
     dropSpares();
     for (auto& [name, e] : entries_) release(e);
 }

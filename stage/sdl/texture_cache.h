@@ -86,8 +86,10 @@ public:
     bool planAhead(Entry* e, float pixels, Ahead& out);
     void fetchAhead(Ahead& a) const;  // on any thread
     // The texture, when it is still wanted and fits in `room` bytes and the budget; the
-    // pixels are let go either way. The bytes it took.
-    uint64_t adoptAhead(Ahead& a, uint64_t room);
+    // pixels are let go either way. The bytes it took. `atSceneLoad`: made only once the
+    // scene before has given its textures back (keepOnly), so a background fills the old
+    // one's texture instead of growing the memory by one beside it.
+    uint64_t adoptAhead(Ahead& a, uint64_t room, bool atSceneLoad = false);
     static void discardAhead(Ahead& a);
     uint64_t bytesAhead(const Ahead& a) const;  // what its texture will take, at most
     SDL_Renderer* renderer() const { return renderer_; }
@@ -117,6 +119,7 @@ private:
         double ms = 0;  // rasterising took
         std::string error;
         std::filesystem::path cached;
+        std::string runs;  // the picture packed as runs already: written as they are
     };
     enum class Opacity { Unknown, Opaque, Clear };
     struct Wanted {
@@ -131,6 +134,9 @@ public:
         int side = 0;
         bool exact = false;
         Fetched got;
+        // A large picture waits for its texture as runs of equal pixels, which for a
+        // background are a tenth of its pixels or less; `got.surface` is null meanwhile.
+        std::string packed;
     };
 
 private:
@@ -155,6 +161,8 @@ private:
     void keepSparesFor(const std::vector<std::pair<int, int>>& sizes);
     SDL_Texture* takeSpare(SDL_Surface* box, bool nearest);
     void keepInBudget(const Entry& keep);
+    bool makeAhead(Ahead& a);
+    void makeAdopted();  // the pictures taken in at a scene load, their textures now
 
     SDL_Renderer* renderer_;
     const AssetCatalog& assets_;
@@ -168,6 +176,7 @@ private:
     std::unique_ptr<Writer> writer_;
     std::vector<Wanted> wanted_;
     std::vector<Spare> spare_;
+    std::vector<Ahead> adopted_;  // taken in at a scene load, their textures not made yet
     uint64_t frame_ = 0;
     size_t count_ = 0;
     uint64_t bytes_ = 0;
