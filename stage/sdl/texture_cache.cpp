@@ -373,14 +373,21 @@ void TextureCache::makeWanted() {
     // A few cores are enough: every thread holds a picture's pixels while it works.
     const size_t cores = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
     std::vector<Job> jobs(wanted_.size());
-    for (size_t i = 0; i < jobs.size(); ++i) jobs[i].opacity = wanted_[i].entry->opacity;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        Job& j = jobs[i];
+        j.opacity = wanted_[i].entry->opacity;
+        // Sized here while no texture is being made: a picture tried before may have one.
+        if (j.opacity != Opacity::Unknown) j.side = sideFor(*wanted_[i].entry, j.opacity, wanted_[i].pixels, j.exact);
+    }
     struct Task {
         size_t job;
         int column;  // -1: the picture itself
     };
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable changed, fetched;
     std::deque<Task> tasks;
+    std::deque<size_t> ready;  // pictures whose pixels are in, for their textures
+    std::vector<int> left(jobs.size(), 1);  // tasks of each picture still to run
     size_t busy = 0;
     for (size_t i = 0; i < jobs.size(); ++i) tasks.push_back({i, -1});
     auto run = [&](Task t) {
@@ -393,8 +400,11 @@ void TextureCache::makeWanted() {
             return 0;
         }
         const Entry& e = *wanted_[t.job].entry;
-        if (j.opacity == Opacity::Unknown) j.opacity = probe(e);
-        j.side = sideFor(e, j.opacity, wanted_[t.job].pixels, j.exact);
+        if (j.opacity == Opacity::Unknown) {
+            // Never made, so no texture of it comes or goes meanwhile.
+            j.opacity = probe(e);
+            j.side = sideFor(e, j.opacity, wanted_[t.job].pixels, j.exact);
+        }
         j.got = fetch(e, j.side, int(cores), &j.columns);
         if (!j.columns) return 0;
         j.columnMs.assign(size_t(j.columns->count()), 0);
@@ -415,19 +425,26 @@ void TextureCache::makeWanted() {
             --busy;
             // Ahead of the smaller pictures: they fill in round the columns.
             for (int k = columns - 1; k >= 0; --k) tasks.push_front({t.job, k});
+            left[t.job] += columns - 1;
+            if (left[t.job] == 0) {
+                ready.push_back(t.job);
+                fetched.notify_one();
+            }
             changed.notify_all();
         }
     };
+    // This thread makes each texture as soon as its pixels are in, while the helpers go on
+    // with the rest: the uploads overlap the rasterising, and no picture's pixels wait for
+    // the slowest of the scene.
     const bool large = std::any_of(wanted_.begin(), wanted_.end(), [](const Wanted& w) {
         return double(w.pixels) * w.pixels * std::min(w.entry->size.x, w.entry->size.y) /
                    std::max(w.entry->size.x, w.entry->size.y) >= kColumnsFrom;
     });
-    const size_t helpers = (large ? cores : std::min(jobs.size(), cores)) - 1;
+    const size_t helpers = large ? cores : std::min(jobs.size(), cores);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
-    for (size_t i = 0; i < jobs.size(); ++i) {
+    std::vector<size_t> failed;  // reported after the rest, in the order they were wanted
+    auto finish = [&](size_t i) {
         Entry& e = *wanted_[i].entry;
         Job& j = jobs[i];
         if (j.columns) {
@@ -441,7 +458,23 @@ void TextureCache::makeWanted() {
         e.opacity = j.opacity;
         e.lastPixels = -1;
         make(e, j.side, j.exact, std::move(j.got));
+    };
+    for (size_t done = 0; done < jobs.size(); ++done) {
+        size_t i = 0;
+        {
+            std::unique_lock lock(mutex);
+            fetched.wait(lock, [&] { return !ready.empty(); });
+            i = ready.front();
+            ready.pop_front();
+        }
+        if (jobs[i].got.surface)
+            finish(i);
+        else
+            failed.push_back(i);
     }
+    for (std::thread& t : threads) t.join();
+    std::sort(failed.begin(), failed.end());
+    for (size_t i : failed) finish(i);
     dropSpares();
     wanted_.clear();
 #ifdef __GLIBC__
