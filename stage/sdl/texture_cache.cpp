@@ -34,8 +34,11 @@ namespace {
 
 constexpr int kMaxSide = 4096;
 constexpr int kProbeSide = 16;
-// Pictures of at least this many pixels are rasterised in columns on several threads.
-constexpr double kColumnsFrom = 1 << 19;
+// Pictures of at least this many pixels are rasterised in columns on several threads, each
+// column of at least `kColumnPixels`: every column parses the whole drawing again, which a
+// narrower one would not make up for.
+constexpr double kColumnsFrom = 1 << 17;
+constexpr double kColumnPixels = 1 << 16;
 // Runs are kept only when they take at most a quarter of the raw pixels; else a PNG.
 constexpr size_t kRunsAtMost = 4;
 constexpr const char* kRunsExtension = ".runs";
@@ -370,8 +373,8 @@ void TextureCache::makeWanted() {
         std::vector<double> columnMs;
         std::vector<char> columnDone;
     };
-    // A few cores are enough: every thread holds a picture's pixels while it works.
-    const size_t cores = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+    // A phone's cores, at most: every thread holds a picture's pixels while it works.
+    const size_t cores = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
     std::vector<Job> jobs(wanted_.size());
     for (size_t i = 0; i < jobs.size(); ++i) {
         Job& j = jobs[i];
@@ -553,6 +556,7 @@ TextureCache::Fetched TextureCache::fetch(const Entry& e, int side, int columns,
         }
     }
     // Cut into columns for the caller to rasterise: the pixels are filled in there.
+    columns = std::min(columns, int(double(f.w) * f.h / kColumnPixels));
     if (cut && columns > 1 && double(f.w) * f.h >= kColumnsFrom) {
         const auto text = svgToRasterise(e.file, f.w, f.h, &f.error);
         if (!text) return f;
