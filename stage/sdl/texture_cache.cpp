@@ -372,6 +372,7 @@ void TextureCache::makeWanted() {
         std::unique_ptr<SvgColumns> columns;
         std::vector<double> columnMs;
         std::vector<char> columnDone;
+        bool guessed = false;  // fetched as opaque before it was tried
     };
     // A phone's cores, at most: every thread holds a picture's pixels while it works.
     const size_t cores = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
@@ -395,6 +396,11 @@ void TextureCache::makeWanted() {
     for (size_t i = 0; i < jobs.size(); ++i) tasks.push_back({i, -1});
     auto run = [&](Task t) {
         Job& j = jobs[t.job];
+        const Entry& e = *wanted_[t.job].entry;
+        if (t.column >= 0 && t.column == j.columns->count()) {
+            j.opacity = probe(e);
+            return 0;
+        }
         if (t.column >= 0) {
             const auto began = std::chrono::steady_clock::now();
             j.columnDone[size_t(t.column)] = j.columns->rasterise(t.column, j.got.surface);
@@ -402,17 +408,26 @@ void TextureCache::makeWanted() {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
             return 0;
         }
-        const Entry& e = *wanted_[t.job].entry;
+        // Never made, so no texture of it comes or goes meanwhile. A large picture not tried
+        // yet is most likely a background that covers its box: its columns start at that
+        // size at once and the try runs beside them, rather than hold them up.
         if (j.opacity == Opacity::Unknown) {
-            // Never made, so no texture of it comes or goes meanwhile.
-            j.opacity = probe(e);
-            j.side = sideFor(e, j.opacity, wanted_[t.job].pixels, j.exact);
+            j.side = sideFor(e, Opacity::Opaque, wanted_[t.job].pixels, j.exact);
+            const auto [w, h] = boxOf(e, j.side);
+            j.guessed = double(w) * h >= kColumnsFrom;
+            if (!j.guessed) {
+                j.opacity = probe(e);
+                j.side = sideFor(e, j.opacity, wanted_[t.job].pixels, j.exact);
+            }
         }
         j.got = fetch(e, j.side, int(cores), &j.columns);
-        if (!j.columns) return 0;
+        if (!j.columns) {
+            if (j.guessed) j.opacity = probe(e);
+            return 0;
+        }
         j.columnMs.assign(size_t(j.columns->count()), 0);
         j.columnDone.assign(size_t(j.columns->count()), 0);
-        return j.columns->count();
+        return j.columns->count() + (j.guessed ? 1 : 0);
     };
     auto work = [&] {
         std::unique_lock lock(mutex);
@@ -450,6 +465,13 @@ void TextureCache::makeWanted() {
     auto finish = [&](size_t i) {
         Entry& e = *wanted_[i].entry;
         Job& j = jobs[i];
+        if (j.guessed && j.opacity != Opacity::Opaque) {
+            // It does not cover its box after all: the size goes by the raster steps.
+            SDL_FreeSurface(j.got.surface);
+            j.columns.reset();
+            j.side = sideFor(e, j.opacity, wanted_[i].pixels, j.exact);
+            j.got = fetch(e, j.side);
+        }
         if (j.columns) {
             j.got.ms = std::accumulate(j.columnMs.begin(), j.columnMs.end(), 0.0);
             // A column that did not come out: the picture is rasterised whole after all.
