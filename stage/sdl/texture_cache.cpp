@@ -385,7 +385,7 @@ void TextureCache::makeWanted() {
     }
     struct Task {
         size_t job;
-        int column;  // -1: the picture itself
+        int column;  // -1: the picture itself; -2: its try, beside its columns
     };
     std::mutex mutex;
     std::condition_variable changed, fetched;
@@ -397,7 +397,7 @@ void TextureCache::makeWanted() {
     auto run = [&](Task t) {
         Job& j = jobs[t.job];
         const Entry& e = *wanted_[t.job].entry;
-        if (t.column >= 0 && t.column == j.columns->count()) {
+        if (t.column == -2) {
             j.opacity = probe(e);
             return 0;
         }
@@ -427,7 +427,7 @@ void TextureCache::makeWanted() {
         }
         j.columnMs.assign(size_t(j.columns->count()), 0);
         j.columnDone.assign(size_t(j.columns->count()), 0);
-        return j.columns->count() + (j.guessed ? 1 : 0);
+        return j.columns->count();
     };
     auto work = [&] {
         std::unique_lock lock(mutex);
@@ -443,7 +443,10 @@ void TextureCache::makeWanted() {
             --busy;
             // Ahead of the smaller pictures: they fill in round the columns.
             for (int k = columns - 1; k >= 0; --k) tasks.push_front({t.job, k});
-            left[t.job] += columns - 1;
+            // The try first: it is short, and the picture waits for it as for a column.
+            const bool tried = columns > 0 && jobs[t.job].guessed;
+            if (tried) tasks.push_front({t.job, -2});
+            left[t.job] += columns + (tried ? 1 : 0) - 1;
             if (left[t.job] == 0) {
                 ready.push_back(t.job);
                 fetched.notify_one();
