@@ -34,8 +34,11 @@ namespace {
 
 constexpr int kMaxSide = 4096;
 constexpr int kProbeSide = 16;
-// Pictures of at least this many pixels are rasterised in columns on several threads.
-constexpr double kColumnsFrom = 1 << 19;
+// Pictures of at least this many pixels are rasterised in columns on several threads, each
+// column of at least `kColumnPixels`: every column parses the whole drawing again, which a
+// narrower one would not make up for.
+constexpr double kColumnsFrom = 1 << 17;
+constexpr double kColumnPixels = 1 << 16;
 // Runs are kept only when they take at most a quarter of the raw pixels; else a PNG.
 constexpr size_t kRunsAtMost = 4;
 constexpr const char* kRunsExtension = ".runs";
@@ -377,22 +380,35 @@ void TextureCache::makeWanted() {
         std::unique_ptr<SvgColumns> columns;
         std::vector<double> columnMs;
         std::vector<char> columnDone;
+        bool guessed = false;  // fetched as opaque before it was tried
     };
-    // A few cores are enough: every thread holds a picture's pixels while it works.
-    const size_t cores = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+    // A phone's cores, at most: every thread holds a picture's pixels while it works.
+    const size_t cores = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
     std::vector<Job> jobs(wanted_.size());
-    for (size_t i = 0; i < jobs.size(); ++i) jobs[i].opacity = wanted_[i].entry->opacity;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        Job& j = jobs[i];
+        j.opacity = wanted_[i].entry->opacity;
+        // Sized here while no texture is being made: a picture tried before may have one.
+        if (j.opacity != Opacity::Unknown) j.side = sideFor(*wanted_[i].entry, j.opacity, wanted_[i].pixels, j.exact);
+    }
     struct Task {
         size_t job;
-        int column;  // -1: the picture itself
+        int column;  // -1: the picture itself; -2: its try, beside its columns
     };
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable changed, fetched;
     std::deque<Task> tasks;
+    std::deque<size_t> ready;  // pictures whose pixels are in, for their textures
+    std::vector<int> left(jobs.size(), 1);  // tasks of each picture still to run
     size_t busy = 0;
     for (size_t i = 0; i < jobs.size(); ++i) tasks.push_back({i, -1});
     auto run = [&](Task t) {
         Job& j = jobs[t.job];
+        const Entry& e = *wanted_[t.job].entry;
+        if (t.column == -2) {
+            j.opacity = probe(e);
+            return 0;
+        }
         if (t.column >= 0) {
             const auto began = std::chrono::steady_clock::now();
             j.columnDone[size_t(t.column)] = j.columns->rasterise(t.column, j.got.surface);
@@ -400,11 +416,23 @@ void TextureCache::makeWanted() {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
             return 0;
         }
-        const Entry& e = *wanted_[t.job].entry;
-        if (j.opacity == Opacity::Unknown) j.opacity = probe(e);
-        j.side = sideFor(e, j.opacity, wanted_[t.job].pixels, j.exact);
+        // Never made, so no texture of it comes or goes meanwhile. A large picture not tried
+        // yet is most likely a background that covers its box: its columns start at that
+        // size at once and the try runs beside them, rather than hold them up.
+        if (j.opacity == Opacity::Unknown) {
+            j.side = sideFor(e, Opacity::Opaque, wanted_[t.job].pixels, j.exact);
+            const auto [w, h] = boxOf(e, j.side);
+            j.guessed = double(w) * h >= kColumnsFrom;
+            if (!j.guessed) {
+                j.opacity = probe(e);
+                j.side = sideFor(e, j.opacity, wanted_[t.job].pixels, j.exact);
+            }
+        }
         j.got = fetch(e, j.side, int(cores), &j.columns);
-        if (!j.columns) return 0;
+        if (!j.columns) {
+            if (j.guessed) j.opacity = probe(e);
+            return 0;
+        }
         j.columnMs.assign(size_t(j.columns->count()), 0);
         j.columnDone.assign(size_t(j.columns->count()), 0);
         return j.columns->count();
@@ -423,21 +451,38 @@ void TextureCache::makeWanted() {
             --busy;
             // Ahead of the smaller pictures: they fill in round the columns.
             for (int k = columns - 1; k >= 0; --k) tasks.push_front({t.job, k});
+            // The try first: it is short, and the picture waits for it as for a column.
+            const bool tried = columns > 0 && jobs[t.job].guessed;
+            if (tried) tasks.push_front({t.job, -2});
+            left[t.job] += columns + (tried ? 1 : 0) - 1;
+            if (left[t.job] == 0) {
+                ready.push_back(t.job);
+                fetched.notify_one();
+            }
             changed.notify_all();
         }
     };
+    // This thread makes each texture as soon as its pixels are in, while the helpers go on
+    // with the rest: the uploads overlap the rasterising, and no picture's pixels wait for
+    // the slowest of the scene.
     const bool large = std::any_of(wanted_.begin(), wanted_.end(), [](const Wanted& w) {
         return double(w.pixels) * w.pixels * std::min(w.entry->size.x, w.entry->size.y) /
                    std::max(w.entry->size.x, w.entry->size.y) >= kColumnsFrom;
     });
-    const size_t helpers = (large ? cores : std::min(jobs.size(), cores)) - 1;
+    const size_t helpers = large ? cores : std::min(jobs.size(), cores);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
-    for (size_t i = 0; i < jobs.size(); ++i) {
+    std::vector<size_t> failed;  // reported after the rest, in the order they were wanted
+    auto finish = [&](size_t i) {
         Entry& e = *wanted_[i].entry;
         Job& j = jobs[i];
+        if (j.guessed && j.opacity != Opacity::Opaque) {
+            // It does not cover its box after all: the size goes by the raster steps.
+            SDL_FreeSurface(j.got.surface);
+            j.columns.reset();
+            j.side = sideFor(e, j.opacity, wanted_[i].pixels, j.exact);
+            j.got = fetch(e, j.side);
+        }
         if (j.columns) {
             j.got.ms = std::accumulate(j.columnMs.begin(), j.columnMs.end(), 0.0);
             // A column that did not come out: the picture is rasterised whole after all.
@@ -449,7 +494,23 @@ void TextureCache::makeWanted() {
         e.opacity = j.opacity;
         e.lastPixels = -1;
         make(e, j.side, j.exact, std::move(j.got));
+    };
+    for (size_t done = 0; done < jobs.size(); ++done) {
+        size_t i = 0;
+        {
+            std::unique_lock lock(mutex);
+            fetched.wait(lock, [&] { return !ready.empty(); });
+            i = ready.front();
+            ready.pop_front();
+        }
+        if (jobs[i].got.surface)
+            finish(i);
+        else
+            failed.push_back(i);
     }
+    for (std::thread& t : threads) t.join();
+    std::sort(failed.begin(), failed.end());
+    for (size_t i : failed) finish(i);
     dropSpares();
     wanted_.clear();
 #ifdef __GLIBC__
@@ -559,6 +620,7 @@ TextureCache::Fetched TextureCache::fetch(const Entry& e, int side, int columns,
         }
     }
     // Cut into columns for the caller to rasterise: the pixels are filled in there.
+    columns = std::min(columns, int(double(f.w) * f.h / kColumnPixels));
     if (cut && columns > 1 && double(f.w) * f.h >= kColumnsFrom) {
         const auto text = svgToRasterise(e.file, f.w, f.h, &f.error);
         if (!text) return f;
