@@ -73,6 +73,15 @@ bool everyPixelOpaque(const SDL_Surface* s) {
     return true;
 }
 
+// The rasteriser may round a side up by a pixel it leaves empty: only the asked-for w x h
+// is the picture, a view of the same pixels (or the surface itself when it is exactly that).
+SDL_Surface* askedBox(SDL_Surface* s, int w, int h) {
+    if (s->w <= w && s->h <= h) return s;
+    SDL_Surface* box = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, std::min(w, s->w), std::min(h, s->h), 32,
+                                                          s->pitch, SDL_PIXELFORMAT_RGBA32);
+    return box ? box : s;
+}
+
 // A texture made without filtering; the window's own choice stays for the pictures after it.
 SDL_Texture* unfilteredTexture(SDL_Renderer* renderer, SDL_Surface* s) {
     const char* was = SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY);
@@ -538,10 +547,9 @@ void TextureCache::fetchAhead(Ahead& a) const {
     SDL_Surface* s = a.got.surface;
     const int w = a.got.w, h = a.got.h;
     if (s && s->w >= w && s->h >= h && size_t(w) * h * 4 >= kPackWaitingFrom) {
-        // Only the asked-for box: the rasteriser may have rounded a side up by a pixel.
-        SDL_Surface* box = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, w, h, 32, s->pitch, SDL_PIXELFORMAT_RGBA32);
-        if (box) a.packed = packRuns(box, size_t(w) * h * 4 / kRunsAtMost);
-        SDL_FreeSurface(box);
+        SDL_Surface* box = askedBox(s, w, h);
+        if (box->w == w && box->h == h) a.packed = packRuns(box, size_t(w) * h * 4 / kRunsAtMost);
+        if (box != s) SDL_FreeSurface(box);
         if (!a.packed.empty()) {
             a.packed.shrink_to_fit();
             SDL_FreeSurface(std::exchange(a.got.surface, nullptr));
@@ -659,13 +667,7 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
         if (!e.tex.texture) e.failed = true;
         return false;
     }
-    // The rasteriser may round a side up by a pixel it leaves empty: only the asked-for
-    // box is the picture.
-    SDL_Surface* box = s;
-    if (s->w > w || s->h > h)
-        box = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, std::min(w, s->w), std::min(h, s->h), 32,
-                                                 s->pitch, SDL_PIXELFORMAT_RGBA32);
-    if (!box) box = s;
+    SDL_Surface* box = askedBox(s, w, h);
     const bool opaque = e.opacity == Opacity::Opaque && everyPixelOpaque(box);
     // Made at the size it is drawn, an opaque picture (a background at rest) needs no
     // filtering, which is most of what a software renderer spends on it. The filter is
@@ -681,10 +683,11 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     // The file holds the asked-for box only: the next start looks for exactly that size.
     // Packed already (made ahead), the pixels need not wait for the writer.
     const bool packed = !fetched.runs.empty();
-    if (fetched.toDisk && packed) writer_->add(std::move(fetched.cached), nullptr, nullptr, true, std::move(fetched.runs));
     if (fetched.toDisk && !packed) {
         writer_->add(std::move(fetched.cached), box, s, fetched.ms < limits_.diskAboveMs);  // the writer frees them
     } else {
+        if (fetched.toDisk)
+            writer_->add(std::move(fetched.cached), nullptr, nullptr, true, std::move(fetched.runs));
         if (box != s) SDL_FreeSurface(box);
         SDL_FreeSurface(s);
     }
