@@ -38,6 +38,7 @@ struct Options {
     std::optional<double> wallSeconds, hideAfter;
     bool help = false;
     bool check = false;  // read every scene, say what is wrong, and run nothing
+    std::string compileContent;  // then write it, compiled, to this file
 };
 
 // Bad arguments: the message says which.

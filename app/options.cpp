@@ -91,6 +91,8 @@ std::string UsageText() {
            "  --wall-seconds S       quit after S seconds of real time (for measuring a window)\n"
            "  --hide-after S         hide the window after S seconds of real time (the same)\n"
            "  --check                read every scene and piece, say what is wrong, run nothing\n"
+           "  --compile-content FILE read and check everything like --check, then write it to FILE\n"
+           "                         in the compiled form the game reads at start\n"
            "  --help                 this text, and the scenes of the game\n"
            "exit codes: 0 done, 1 content or start-up failure or a capture not written,\n"
            "            2 bad arguments or replay file, 3 a replay wait timed out or autoplay was stuck\n" +
@@ -110,7 +112,11 @@ Options ParseArgs(const std::vector<std::string>& args) {
         else if (flag == "--log-times") o.logTimes = true;
         else if (flag == "--help" || flag == "-h") o.help = true;
         else if (flag == "--check") o.check = true;
-        else if (flag == "--seconds") o.seconds = parseNumber(flag, value());
+        else if (flag == "--compile-content") {
+            o.compileContent = value();
+            o.check = true;
+        } else if (flag == "--seconds")
+            o.seconds = parseNumber(flag, value());
         else if (flag == "--scene") {
             o.scene = value();
             if (o.scene.empty()) throw UsageError("--scene: give a scene's name or number, not \"\"");

@@ -201,10 +201,14 @@ int Run(Options options) {
     // on helper threads from then on, or when first asked for. --check reads them all now.
     stage::ContentLibrary content;
     try {
+        std::string why;
         if (options.check)
             content.load(contentRoot, registry, assets);
-        else
+        else if (!content.openCompiled(contentRoot, registry, assets, &why)) {
+            if (!why.empty()) log.info("content: " + why);
             content.open(contentRoot, registry, assets);
+        }
+        if (!options.compileContent.empty()) content.writeCompiled(options.compileContent, registry, assets);
     } catch (const std::exception& e) {
         log.error(std::string("content: ") + e.what());
         return kFailed;

@@ -20,6 +20,7 @@ enum class Edge { TopLeft, Top, TopRight, Left, Right, BottomLeft, Bottom, Botto
 struct EdgeAnchor {
     Edge edge = Edge::TopLeft;
     Vec2 applied;
+    bool operator==(const EdgeAnchor&) const = default;
 };
 
 inline constexpr std::string_view kEdgeNames =

@@ -25,6 +25,7 @@ struct PresetTween {
     std::string onDone;      // operation called on the scripts of onDoneTarget
     std::string onDoneTarget;  // object path; empty = the tween's own object
     SourcePlace at;
+    bool operator==(const PresetTween&) const = default;
 };
 
 struct ScriptDef {
@@ -32,6 +33,7 @@ struct ScriptDef {
     std::vector<std::pair<std::string, Value>> fields;  // authored field values
     bool enabled = true;
     SourcePlace at;
+    bool operator==(const ScriptDef&) const = default;
 };
 
 // An authored object: place, components (the Parts), scripts, tweens and children.
@@ -45,6 +47,7 @@ struct ObjectDef : Parts {
     bool keep = false;  // KeepAcrossScenes from the start
     bool isTemplate = false;  // an inactive original kept for Spawn
     SourcePlace at;
+    bool operator==(const ObjectDef&) const = default;
 };
 
 struct SceneDef {
@@ -52,6 +55,7 @@ struct SceneDef {
     std::filesystem::path file;
     Color background{0.98f, 0.93f, 0.85f, 1};
     std::vector<ObjectDef> objects;
+    bool operator==(const SceneDef&) const = default;
 };
 
 // A sprite collection: sprite name -> asset name.
@@ -77,6 +81,18 @@ public:
     // headless run fails at the same frame every time), or, with `readAhead`, any fault
     // the helpers found too. A scene with a fault is no scene (nullptr).
     std::optional<ContentError> fault(bool readAhead) const;
+    // The compiled form beside `root` (stage/content/compiled.cpp), used in place of the
+    // YAML when it was made from exactly these files, these assets and these script
+    // classes: then everything is read, as after load(). False when there is none or it
+    // does not fit; `why` then says what was wrong with one that is there.
+    bool openCompiled(const std::filesystem::path& root, const ScriptRegistry& registry,
+                      const AssetCatalog& assets, std::string* why = nullptr);
+    // Writes what load() read as the compiled form of `root` to `file`.
+    void writeCompiled(const std::filesystem::path& file, const ScriptRegistry& registry,
+                       const AssetCatalog& assets) const;
+    // The pieces load() read, by name (empty after open()).
+    const std::map<std::string, ObjectDef, std::less<>>& pieces() const { return pieces_; }
+
     // Parses one scene file on its own (tests); pieces and collections must be loaded.
     SceneDef parseScene(const std::filesystem::path& file, const ScriptRegistry& registry,
                         const AssetCatalog& assets) const;

@@ -17,6 +17,7 @@ struct SourcePlace {
     int line = 0;    // 1-based; 0 when made in code
     int column = 0;  // 1-based
     std::string str() const;  // "file:line:column"
+    bool operator==(const SourcePlace&) const = default;
 };
 
 class Value {
@@ -46,6 +47,8 @@ public:
     std::optional<bool> asBool() const;
     std::optional<Vec3> asVec3() const;   // [x, y] or [x, y, z]
     std::optional<Color> asColor() const; // [r, g, b] / [r, g, b, a] in 0..1, or "#rrggbb[aa]"
+
+    bool operator==(const Value&) const = default;
 
 private:
     Kind kind_ = Kind::Null;

@@ -27,6 +27,7 @@ struct SpriteRenderer {
     int order = 0;                  // drawing order within the layer
     Vec2 pivot{0.5f, 0.5f};         // 0..1 of the picture, from its lower left
     bool flipX = false;
+    bool operator==(const SpriteRenderer&) const = default;
 };
 
 // Text drawn by the backend with the game's font (world-unit height).
@@ -36,6 +37,7 @@ struct TextLabel {
     Color color{0.2f, 0.15f, 0.3f, 1};
     std::string layer = "Default";
     int order = 0;
+    bool operator==(const TextLabel&) const = default;
 };
 
 // An interface image: drawn in world space like a sprite but belonging to the menu
@@ -48,6 +50,7 @@ struct UiImage {
     std::string layer = "UI";
     int order = 0;
     Vec2 pivot{0.5f, 0.5f};
+    bool operator==(const UiImage&) const = default;
 };
 
 // Calls `operation` on the scripts of `target` (default: the object itself) when tapped.
@@ -58,6 +61,7 @@ struct TapButton {
     bool on = true;
     bool interfaceButton = false;  // an interface button rather than a sprite tap area
     float pressScale = 0.92f;      // pressed-down feedback; 1 = none
+    bool operator==(const TapButton&) const = default;
 };
 
 // A touch area, in object-local units (scaled with the object).
@@ -70,6 +74,7 @@ struct TouchArea {
     bool on = true;
     bool solid3d = false;  // a 3D area (hit the same way in this 2D game)
     std::string layer = "Default";
+    bool operator==(const TouchArea&) const = default;
 };
 
 struct Particle {
@@ -77,13 +82,18 @@ struct Particle {
     float age = 0, life = 1;
     float size = 0.1f;
     float spin = 0, angle = 0;
+    bool operator==(const Particle&) const = default;
 };
 
 // Bursts and rate emitted from the object's position; simulated by the core.
 struct ParticleEmitter {
     // settings
     float rate = 10;            // particles per second while playing
-    struct Burst { float time = 0; int count = 10; };
+    struct Burst {
+        float time = 0;
+        int count = 10;
+        bool operator==(const Burst&) const = default;
+    };
     std::vector<Burst> bursts;  // at seconds since Play
     float duration = 1;         // emission time of one cycle
     bool looping = false;
@@ -106,6 +116,7 @@ struct ParticleEmitter {
     size_t nextBurst = 0;
     uint64_t seed = 1;
     std::vector<Particle> particles;
+    bool operator==(const ParticleEmitter&) const = default;
 };
 
 // The core keeps a sound's state; the backend turns it into sound.
@@ -121,19 +132,33 @@ struct SoundSource {
     double startAt = 0;    // game time a scheduled play begins
     double position = 0;   // seconds into the clip
     uint32_t playCount = 0;  // bumps on every (re)start, so the backend can tell a new play
+    bool operator==(const SoundSource&) const = default;
 };
 
 // A preset keyframe clip on the object's local position / rotation / scale / opacity,
 // run while switched on, with events that call operations by name.
 struct AnimationClip {
-    struct Key { float time = 0; float value = 0; };
+    struct Key {
+        float time = 0;
+        float value = 0;
+        bool operator==(const Key&) const = default;
+    };
     enum class Channel { PosX, PosY, RotZ, ScaleX, ScaleY, Alpha };
-    struct Track { Channel channel; std::vector<Key> keys; };
-    struct Event { float time = 0; std::string operation; };
+    struct Track {
+        Channel channel;
+        std::vector<Key> keys;
+        bool operator==(const Track&) const = default;
+    };
+    struct Event {
+        float time = 0;
+        std::string operation;
+        bool operator==(const Event&) const = default;
+    };
     std::vector<Track> tracks;
     std::vector<Event> events;
     float length = 1;
     bool loop = true;
+    bool operator==(const AnimationClip&) const = default;
 };
 struct Animator {
     AnimationClip clip;
@@ -142,6 +167,7 @@ struct Animator {
     Vec3 basePos, baseScale{1, 1, 1};  // pose when first switched on (keys are offsets/factors)
     float baseRot = 0, baseAlpha = 1;
     bool hasBase = false;
+    bool operator==(const Animator&) const = default;
 };
 
 // Flip-book of sprite names from the object's collection.
@@ -156,6 +182,7 @@ struct FrameAnimation {
     float time = 0;
     int frame = 0;
     bool running() const { return playing && !paused; }
+    bool operator==(const FrameAnimation&) const = default;
 };
 
 // A window onto the object's children; the stage moves them (stage/touch/scroll.h).
@@ -166,6 +193,7 @@ struct ScrollArea {
     // state
     Vec2 velocity;      // normalized a second, while it coasts
     bool held = false;  // a finger drags it
+    bool operator==(const ScrollArea&) const = default;
 };
 
 // The optional components an object carries; a scene's definition and the live object
@@ -184,6 +212,7 @@ struct Parts {
     bool blockTouches = false;  // takes every touch meant for what is drawn under it
     std::optional<EdgeAnchor> anchor;  // keeps to a screen edge (stage/content/anchor.h)
     std::optional<CutMask> mask;
+    bool operator==(const Parts&) const = default;
 };
 
 }  // namespace stage

@@ -8,6 +8,7 @@ namespace stage {
 
 struct Vec2 {
     float x = 0, y = 0;
+    friend bool operator==(Vec2, Vec2) = default;
 };
 
 struct Vec3 {

@@ -20,6 +20,7 @@ struct CutMask {
     // reaches `shadeWidth` of the hole's size beyond it. 0 draws no ring.
     float shade = 0;
     float shadeWidth = 0.15f;
+    bool operator==(const CutMask&) const = default;
 };
 
 // The object whose children cut into `group`'s picture; none when the path finds nothing.

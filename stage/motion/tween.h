@@ -37,6 +37,7 @@ struct TweenSpec {
     unsigned axes = 0b111;   // Position/Scale/Rotation: bit 0 x, 1 y, 2 z; the others keep their value
     float gap = 0;           // endless: a still pause after each round (out and back for yoyo)
     bool calm = false;       // a decoration nobody waits for: drawn at the calm rate, like pulses
+    bool operator==(const TweenSpec&) const = default;
 };
 
 // A small value that names a running tween; the builder calls adjust it in place.
