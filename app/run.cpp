@@ -204,7 +204,9 @@ int Run(Options options) {
         std::string why;
         if (options.check)
             content.load(contentRoot, registry, assets);
-        else if (!content.openCompiled(contentRoot, registry, assets, &why)) {
+        else if (content.openCompiled(contentRoot, registry, assets, &why))
+            log.info("content: " + std::to_string(content.sceneCount()) + " scenes read compiled");
+        else {
             if (!why.empty()) log.info("content: " + why);
             content.open(contentRoot, registry, assets);
         }

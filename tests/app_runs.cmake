@@ -113,6 +113,11 @@ app_run(shots_change_nothing GL EXPECT 0 CHECK ${APP_FIXTURE}/check_shots_change
   ARGS --headless --seconds 50 --data-dir data --replay ${APP_REPLAYS}/flow_play_through.replay
        --dump 30:without.json)
 
+# The play-through read from the compiled form and from the YAML: the same game.
+app_run(compiled_same_as_yaml EXPECT 0 CHECK ${APP_FIXTURE}/check_compiled_same.cmake
+  ARGS --headless --seconds 50 --data-dir data --log form.log --replay ${APP_REPLAYS}/flow_play_through.replay
+       --dump 45:form.json)
+
 # A window that is hidden stops the game's clock: the run goes on for a second of real
 # time, but its game time stays where it was hidden.
 app_run(hidden_window_rests EXPECT 1 MESSAGE "app: late.json not written: the run ended at 0."
