@@ -292,15 +292,20 @@ public:
         std::memcpy(&v, p_, sizeof v);
         p_ += sizeof v;
     }
-    const std::string& text() {
+    size_t id() {
         const uint64_t id = word();
         if (id >= table_.size()) throw BadForm{"a string that is not in the table"};
-        return table_[size_t(id)];
+        return size_t(id);
     }
-    std::string file() {
+    const std::string& text() { return table_[id()]; }
+    // Each name is joined to the folder once: a scene names a few files many times.
+    const std::string& file() {
         const bool inside = word() != 0;
-        const std::string& rest = text();
-        return inside ? (root_ / rest).string() : rest;
+        const size_t at = id();
+        if (!inside) return table_[at];
+        std::string& joined = files_[at];
+        if (joined.empty()) joined = (root_ / table_[at]).string();
+        return joined;
     }
     // A list can hold no more items than there are bytes left.
     void need(uint64_t n) const {
@@ -317,6 +322,7 @@ private:
     const char* end_;
     fs::path root_;
     std::vector<std::string> table_;
+    std::unordered_map<size_t, std::string> files_;
     int depth_ = 0;
 };
 
