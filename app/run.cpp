@@ -12,20 +12,21 @@
 #include <thread>
 
 #include "app/app.h"
-#include "app/bench_switches.h"
 #include "app/autoplay.h"
+#include "app/bench_switches.h"
 #include "app/monkey.h"
 #include "flow/game.h"
 #include "flow/scene_flow.h"
 #include "stage/adverts/ad_policy.h"
 #include "stage/adverts/ads.h"
-#include "stage/record/dump.h"
 #include "stage/adverts/house_ads.h"
-#include "stage/overlays/parental_gate.h"
-#include "stage/record/replay.h"
-#include "stage/loader/loader.h"
-#include "stage/sdl/backend.h"
+#include "stage/content/compiled.h"
 #include "stage/core/stage.h"
+#include "stage/loader/loader.h"
+#include "stage/overlays/parental_gate.h"
+#include "stage/record/dump.h"
+#include "stage/record/replay.h"
+#include "stage/sdl/backend.h"
 
 namespace app {
 
@@ -184,6 +185,9 @@ int Run(Options options) {
     if (!options.contentDir.empty() && std::filesystem::is_directory(contentRoot / "assets"))
         artRoot = contentRoot / "assets";
 
+    // The compiled content is read while the assets it is checked against are scanned.
+    std::shared_ptr<stage::CompiledAhead> compiled;
+    if (!options.check) compiled = stage::ReadCompiledAhead(contentRoot);
     stage::AssetCatalog assets;
     assets.scan(artRoot, share / "sounds");
     // A run that will draw (or ask SDL for the settings' folder) has the SDL side loaded
@@ -204,7 +208,7 @@ int Run(Options options) {
         std::string why;
         if (options.check)
             content.load(contentRoot, registry, assets);
-        else if (content.openCompiled(contentRoot, registry, assets, &why))
+        else if (content.openCompiled(contentRoot, registry, assets, &why, std::move(compiled)))
             log.info("content: " + std::to_string(content.sceneCount()) + " scenes read compiled");
         else {
             if (!why.empty()) log.info("content: " + why);

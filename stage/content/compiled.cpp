@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 
@@ -525,21 +526,17 @@ fs::path CompiledFormPath(const fs::path& contentRoot) {
     return root.parent_path() / (root.filename().string() + ".form");
 }
 
-uint64_t CompiledContentKey(const fs::path& root, const ScriptRegistry& registry,
-                            const AssetCatalog& assets) {
+namespace {
+
+// What the reading checks the files against: the form's own shape, the asset and clip
+// names and the script classes.
+uint64_t catalogKey(const ScriptRegistry& registry, const AssetCatalog& assets) {
     Hash h;
     h.mix(kFormVersion);
     // A struct that grows makes the forms written before it stale.
     for (size_t size : {sizeof(ObjectDef), sizeof(Parts), sizeof(SceneDef), sizeof(TweenSpec), sizeof(Value),
                         sizeof(ParticleEmitter), sizeof(Animator), sizeof(SpriteRenderer)})
         h.mix(size);
-    hashFile(h, root, "build.yaml");
-    hashFile(h, root, "collections.yaml");
-    for (const char* folder : {"pieces", "scenes"}) {
-        auto files = yamlFiles(root, folder);
-        h.mix(files.size());
-        for (const fs::path& f : files) hashFile(h, root, f);
-    }
     for (const std::string& name : assets.spriteNames()) {
         h.bytes(name);
         if (auto why = assets.spriteProblem(name)) h.bytes(*why);
@@ -558,6 +555,33 @@ uint64_t CompiledContentKey(const fs::path& root, const ScriptRegistry& registry
         h.mix(info->looksUpOn ? 1 : 0);
     }
     return h.h;
+}
+
+// Every file the reading reads, by name and bytes.
+uint64_t filesKey(const fs::path& root) {
+    Hash h;
+    hashFile(h, root, "build.yaml");
+    hashFile(h, root, "collections.yaml");
+    for (const char* folder : {"pieces", "scenes"}) {
+        auto files = yamlFiles(root, folder);
+        h.mix(files.size());
+        for (const fs::path& f : files) hashFile(h, root, f);
+    }
+    return h.h;
+}
+
+uint64_t joinKeys(uint64_t files, uint64_t catalog) {
+    Hash h;
+    h.mix(files);
+    h.mix(catalog);
+    return h.h;
+}
+
+}  // namespace
+
+uint64_t CompiledContentKey(const fs::path& root, const ScriptRegistry& registry,
+                            const AssetCatalog& assets) {
+    return joinKeys(filesKey(root), catalogKey(registry, assets));
 }
 
 void ContentLibrary::writeCompiled(const fs::path& file, const ScriptRegistry& registry,
@@ -599,55 +623,96 @@ void ContentLibrary::writeCompiled(const fs::path& file, const ScriptRegistry& r
     fs::rename(part, file);
 }
 
-bool ContentLibrary::openCompiled(const fs::path& root, const ScriptRegistry& registry,
-                                  const AssetCatalog& assets, std::string* why) {
-    const fs::path file = CompiledFormPath(root);
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return false;
-    auto refuse = [&](const std::string& reason) {
-        if (why) *why = file.string() + ": " + reason + "; reading the YAML";
-        return false;
-    };
-    auto bytes = readWhole(file);
-    if (!bytes) return refuse("cannot read it");
-    Header head;
-    if (bytes->size() < sizeof head) return refuse("cut short");
-    std::memcpy(&head, bytes->data(), sizeof head);
-    if (std::memcmp(head.magic, kMagic, sizeof kMagic) != 0) return refuse("not a compiled form");
-    if (head.version != kFormVersion) return refuse("a form of another version");
-    const std::string_view body = std::string_view(*bytes).substr(sizeof head);
-    if (head.size != body.size()) return refuse("cut short");
-    if (head.check != bodyCheck(body)) return refuse("damaged");
-    // Stale: made from other files (an edited copy); nothing to say, the YAML is the truth.
-    if (head.key != CompiledContentKey(root, registry, assets)) return false;
+// Reads the form, checks that it is whole, hashes the content's files and decodes it:
+// everything but what needs the assets and the scripts.
+struct CompiledAhead {
+    fs::path root, file;
+    bool present = false;
+    std::string why;  // a form that is there and cannot be used
+    uint64_t key = 0, files = 0;
+    ContentLibrary library;
+    std::thread thread;
 
-    if (head.unpacked > kMaxUnpacked) return refuse("damaged");
-    std::string plain(size_t(head.unpacked), '\0');
-    uLongf plainSize = uLongf(plain.size());
-    if (uncompress(reinterpret_cast<Bytef*>(plain.data()), &plainSize,
-                   reinterpret_cast<const Bytef*>(body.data()), uLong(body.size())) != Z_OK ||
-        plainSize != plain.size())
-        return refuse("damaged");
-
-    ContentLibrary next;
-    try {
-        In in(plain, root);
-        io(in, next.buildList_);
-        io(in, next.collections_);
-        io(in, next.pieces_);
-        for (const std::string& name : next.buildList_) {
-            SceneDef scene;
-            io(in, scene);
-            next.scenes_[name] = std::move(scene);
-        }
-        if (!in.done()) return refuse("bytes left over");
-    } catch (const BadForm& e) {
-        return refuse(e.why);
-    } catch (const std::exception& e) {
-        return refuse(e.what());
+    ~CompiledAhead() {
+        if (thread.joinable()) thread.join();
     }
-    next.root_ = root;
-    *this = std::move(next);
+
+    void read() {
+        std::error_code ec;
+        present = fs::is_regular_file(file, ec);
+        if (!present) return;
+        why = decode();
+    }
+
+    std::string decode() {
+        auto bytes = readWhole(file);
+        if (!bytes) return "cannot read it";
+        Header head;
+        if (bytes->size() < sizeof head) return "cut short";
+        std::memcpy(&head, bytes->data(), sizeof head);
+        if (std::memcmp(head.magic, kMagic, sizeof kMagic) != 0) return "not a compiled form";
+        if (head.version != kFormVersion) return "a form of another version";
+        const std::string_view body = std::string_view(*bytes).substr(sizeof head);
+        if (head.size != body.size()) return "cut short";
+        if (head.check != bodyCheck(body)) return "damaged";
+        key = head.key;
+        files = filesKey(root);
+        if (head.unpacked > kMaxUnpacked) return "damaged";
+        std::string plain(size_t(head.unpacked), '\0');
+        uLongf plainSize = uLongf(plain.size());
+        if (uncompress(reinterpret_cast<Bytef*>(plain.data()), &plainSize,
+                       reinterpret_cast<const Bytef*>(body.data()), uLong(body.size())) != Z_OK ||
+            plainSize != plain.size())
+            return "damaged";
+        ContentLibrary& next = library;
+        try {
+            In in(plain, root);
+            io(in, next.buildList_);
+            io(in, next.collections_);
+            io(in, next.pieces_);
+            for (const std::string& name : next.buildList_) {
+                SceneDef scene;
+                io(in, scene);
+                next.scenes_[name] = std::move(scene);
+            }
+            if (!in.done()) return "bytes left over";
+        } catch (const BadForm& e) {
+            return e.why;
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        next.root_ = root;
+        return {};
+    }
+};
+
+std::shared_ptr<CompiledAhead> ReadCompiledAhead(const fs::path& contentRoot) {
+    auto ahead = std::make_shared<CompiledAhead>();
+    ahead->root = contentRoot;
+    ahead->file = CompiledFormPath(contentRoot);
+    ahead->thread = std::thread([a = ahead.get()] { a->read(); });
+    return ahead;
+}
+
+bool ContentLibrary::openCompiled(const fs::path& root, const ScriptRegistry& registry,
+                                  const AssetCatalog& assets, std::string* why,
+                                  std::shared_ptr<CompiledAhead> ahead) {
+    if (!ahead || ahead->root != root) {
+        ahead = std::make_shared<CompiledAhead>();
+        ahead->root = root;
+        ahead->file = CompiledFormPath(root);
+        ahead->read();
+    } else if (ahead->thread.joinable()) {
+        ahead->thread.join();
+    }
+    if (!ahead->present) return false;
+    if (!ahead->why.empty()) {
+        if (why) *why = ahead->file.string() + ": " + ahead->why + "; reading the YAML";
+        return false;
+    }
+    // Stale: made from other files (an edited copy); nothing to say, the YAML is the truth.
+    if (ahead->key != joinKeys(ahead->files, catalogKey(registry, assets))) return false;
+    *this = std::move(ahead->library);
     return true;
 }
 

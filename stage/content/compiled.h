@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace stage {
@@ -17,6 +18,12 @@ class ScriptRegistry;
 
 // Where the form of a content folder lives: beside it, "<folder>.form".
 std::filesystem::path CompiledFormPath(const std::filesystem::path& contentRoot);
+
+// The form of `contentRoot` read, checked whole and decoded on a thread of its own, and
+// the content's files hashed, while the assets it is checked against are scanned; hand
+// it to ContentLibrary::openCompiled.
+struct CompiledAhead;
+std::shared_ptr<CompiledAhead> ReadCompiledAhead(const std::filesystem::path& contentRoot);
 
 // What the reading of `contentRoot` depends on, as one number.
 uint64_t CompiledContentKey(const std::filesystem::path& contentRoot, const ScriptRegistry& registry,

@@ -16,6 +16,7 @@ namespace stage {
 
 class ScriptRegistry;
 class AssetCatalog;
+struct CompiledAhead;
 
 // A preset tween of the scene, played by group id (or at once when autoPlay).
 struct PresetTween {
@@ -85,8 +86,10 @@ public:
     // YAML when it was made from exactly these files, these assets and these script
     // classes: then everything is read, as after load(). False when there is none or it
     // does not fit; `why` then says what was wrong with one that is there.
+    // `ahead` is the form read ahead (ReadCompiledAhead), taken when it is of `root`.
     bool openCompiled(const std::filesystem::path& root, const ScriptRegistry& registry,
-                      const AssetCatalog& assets, std::string* why = nullptr);
+                      const AssetCatalog& assets, std::string* why = nullptr,
+                      std::shared_ptr<CompiledAhead> ahead = {});
     // Writes what load() read as the compiled form of `root` to `file`.
     void writeCompiled(const std::filesystem::path& file, const ScriptRegistry& registry,
                        const AssetCatalog& assets) const;
@@ -114,6 +117,7 @@ public:
     const SpriteCollection* collection(std::string_view name) const;
 
 private:
+    friend struct CompiledAhead;
     struct Lazy;
     const ObjectDef& piece(const std::string& name, const SourcePlace& at) const;
     std::shared_ptr<Lazy> lazy_;  // what open() has not read yet
