@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 
 constexpr char kMagic[8] = {'S', 'W', 'L', 'F', 'O', 'R', 'M', '\n'};
 // Bumped whenever what is written changes; the key holds it too.
-constexpr uint32_t kFormVersion = 1;
+constexpr uint32_t kFormVersion = 2;
 
 // ---- a hash for change, not for secrets ------------------------------------------------
 
@@ -244,6 +245,15 @@ public:
     }
     void enter() {}
     void leave() {}
+    // What is written from `mark` on gets its length in front, so a reader can hand it
+    // to another thread and go on past it.
+    size_t mark() const { return body_.size(); }
+    void sized(size_t mark) {
+        std::string tail = body_.substr(mark);
+        body_.resize(mark);
+        word(tail.size());
+        body_ += tail;
+    }
 
     std::string finish() {
         Out head("");
@@ -265,16 +275,32 @@ class In {
 public:
     static constexpr bool kReading = true;
     In(std::string_view bytes, fs::path root)
-        : p_(bytes.data()), end_(bytes.data() + bytes.size()), root_(std::move(root)) {
+        : p_(bytes.data()), end_(bytes.data() + bytes.size()), root_(std::move(root)), table_(&ownTable_) {
         const uint64_t n = word();
         need(n);
-        table_.reserve(size_t(n));
+        ownTable_.reserve(size_t(n));
         for (uint64_t i = 0; i < n; ++i) {
             const uint64_t size = word();
             need(size);
-            table_.emplace_back(p_, size_t(size));
+            ownTable_.emplace_back(p_, size_t(size));
             p_ += size;
         }
+    }
+    // A section of `whole`, read on another thread with the same strings.
+    In(const In& whole, std::string_view section)
+        : p_(section.data()),
+          end_(section.data() + section.size()),
+          root_(whole.root_),
+          table_(whole.table_) {}
+    In(const In&) = delete;
+
+    // A section written with its length in front; this reader goes on past it.
+    std::string_view section() {
+        const uint64_t n = word();
+        need(n);
+        const std::string_view out(p_, size_t(n));
+        p_ += n;
+        return out;
     }
 
     uint64_t word() {
@@ -295,17 +321,17 @@ public:
     }
     size_t id() {
         const uint64_t id = word();
-        if (id >= table_.size()) throw BadForm{"a string that is not in the table"};
+        if (id >= table_->size()) throw BadForm{"a string that is not in the table"};
         return size_t(id);
     }
-    const std::string& text() { return table_[id()]; }
+    const std::string& text() { return (*table_)[id()]; }
     // Each name is joined to the folder once: a scene names a few files many times.
     const std::string& file() {
         const bool inside = word() != 0;
         const size_t at = id();
-        if (!inside) return table_[at];
+        if (!inside) return (*table_)[at];
         std::string& joined = files_[at];
-        if (joined.empty()) joined = (root_ / table_[at]).string();
+        if (joined.empty()) joined = (root_ / (*table_)[at]).string();
         return joined;
     }
     // A list can hold no more items than there are bytes left.
@@ -322,7 +348,8 @@ private:
     const char* p_;
     const char* end_;
     fs::path root_;
-    std::vector<std::string> table_;
+    std::vector<std::string> ownTable_;
+    const std::vector<std::string>* table_;
     std::unordered_map<size_t, std::string> files_;
     int depth_ = 0;
 };
@@ -509,6 +536,9 @@ struct Header {
     uint64_t key, size, check, unpacked;
 };
 
+// Threads beside the reading one that build scenes.
+constexpr size_t kDecodeHelpers = 3;
+
 // Far more than the content's few hundred kilobytes; a header that asks for more is damaged.
 constexpr uint64_t kMaxUnpacked = 64u << 20;
 
@@ -595,7 +625,9 @@ void ContentLibrary::writeCompiled(const fs::path& file, const ScriptRegistry& r
     io(out, pieces);
     for (const std::string& name : buildList_) {
         SceneDef scene = scenes_.at(name);
+        const size_t mark = out.mark();
         io(out, scene);
+        out.sized(mark);
     }
     const std::string plain = out.finish();
     uLongf packedSize = compressBound(uLong(plain.size()));
@@ -670,18 +702,46 @@ struct CompiledAhead {
             io(in, next.buildList_);
             io(in, next.collections_);
             io(in, next.pieces_);
-            for (const std::string& name : next.buildList_) {
-                SceneDef scene;
-                io(in, scene);
-                next.scenes_[name] = std::move(scene);
-            }
+            std::vector<std::string_view> sections;
+            for (size_t i = 0; i < next.buildList_.size(); ++i) sections.push_back(in.section());
             if (!in.done()) return "bytes left over";
+            if (std::string error = decodeScenes(in, sections); !error.empty()) return error;
         } catch (const BadForm& e) {
             return e.why;
         } catch (const std::exception& e) {
             return e.what();
         }
         next.root_ = root;
+        return {};
+    }
+
+    // The scenes on a few threads: each builds its own objects, and that is most of the time.
+    std::string decodeScenes(const In& whole, const std::vector<std::string_view>& sections) {
+        std::vector<SceneDef> scenes(sections.size());
+        std::vector<std::string> errors(sections.size());
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next++) < sections.size();) {
+                try {
+                    In in(whole, sections[i]);
+                    io(in, scenes[i]);
+                    if (!in.done()) errors[i] = "bytes left over";
+                } catch (const BadForm& e) {
+                    errors[i] = e.why;
+                } catch (const std::exception& e) {
+                    errors[i] = e.what();
+                }
+            }
+        };
+        const size_t helpers = std::min<size_t>(kDecodeHelpers, sections.size() / 4);
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads) t.join();
+        for (size_t i = 0; i < sections.size(); ++i) {
+            if (!errors[i].empty()) return errors[i];
+            library.scenes_[library.buildList_[i]] = std::move(scenes[i]);
+        }
         return {};
     }
 };
