@@ -203,7 +203,17 @@ int Run(Options options) {
 
     // Only the scene the run starts in is read before its first frame; the rest are read
     // on helper threads from then on, or when first asked for. --check reads them all now.
-    stage::ContentLibrary content;
+    // Read whole (compiled), the content is left for the system to free at exit: thousands
+    // of definitions freed one by one cost a headless run a few percent. Still reading on
+    // demand, it goes as before, so no helper reads on while the process ends.
+    static stage::ContentLibrary* const kept = new stage::ContentLibrary;
+    stage::ContentLibrary& content = *kept;
+    struct Release {
+        stage::ContentLibrary& content;
+        ~Release() {
+            if (content.readsOnDemand()) content = stage::ContentLibrary();
+        }
+    } release{content};
     try {
         std::string why;
         if (options.check)

@@ -93,6 +93,8 @@ public:
     // Writes what load() read as the compiled form of `root` to `file`.
     void writeCompiled(const std::filesystem::path& file, const ScriptRegistry& registry,
                        const AssetCatalog& assets) const;
+    // After open(): scenes are read when asked for, or by helpers that may still run.
+    bool readsOnDemand() const { return lazy_ != nullptr; }
     // The pieces load() read, by name (empty after open()).
     const std::map<std::string, ObjectDef, std::less<>>& pieces() const { return pieces_; }
 
