@@ -688,7 +688,12 @@ struct CompiledAhead {
         if (head.size != body.size()) return "cut short";
         if (head.check != bodyCheck(body)) return "damaged";
         key = head.key;
-        files = filesKey(root);
+        // The content's files are hashed beside the unpacking and building.
+        std::thread hashing([this] { files = filesKey(root); });
+        struct Join {
+            std::thread& t;
+            ~Join() { t.join(); }
+        } join{hashing};
         if (head.unpacked > kMaxUnpacked) return "damaged";
         std::string plain(size_t(head.unpacked), '\0');
         uLongf plainSize = uLongf(plain.size());
