@@ -39,6 +39,10 @@ SDL_Surface* rasteriseSvg(const std::filesystem::path& file, int width, int heig
 std::optional<std::string> svgToRasterise(const std::filesystem::path& file, int width, int height,
                                           std::string* error);
 
+// Whether the drawing plainly covers its whole box: its first shape is an opaque rect of
+// the root's size. Most backgrounds tell so without being rasterised.
+bool coversItsBox(std::string_view svg);
+
 // A large picture rasterised as side-by-side columns, one per thread. Each column is the
 // same drawing seen through a window a column wide (and a few pixels more on each side,
 // dropped after, so the rasteriser's clean-up of clear pixels sees the same neighbours).

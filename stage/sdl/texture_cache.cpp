@@ -315,6 +315,8 @@ TextureCache::Opacity TextureCache::probe(const Entry& e) {
     const int w = std::max(3, int(std::lround(kProbeSide * e.size.x / longest)));
     const int h = std::max(3, int(std::lround(kProbeSide * e.size.y / longest)));
     std::string error;
+    if (const auto text = svgToRasterise(e.file, w, h, &error); text && coversItsBox(*text))
+        return Opacity::Opaque;
     SDL_Surface* s = rasteriseSvg(e.file, w, h, &error);
     const bool opaque = s && everyPixelOpaque(s);
     if (s) SDL_FreeSurface(s);
