@@ -91,6 +91,8 @@ TEST(Columns, ShapesThatReachAColumnAreAllDrawnInIt) {
 <path d="m 310 80 l -15 10 h -8 v -6 z" fill="#ff00ff"/>
 <path d="M 10 90 C 120 90 60 60 50 95" fill="none" stroke="#000000" stroke-width="2"/>
 <g transform="translate(150 0)"><rect x="-1" y="0" width="2" height="100" fill="#00ffff"/></g>
+<rect x="304" y="50" width="30" height="4" fill="#ff0000" transform="rotate(150 304 52)"/>
+<g transform="translate(310 10) scale(2)" stroke="#000000" stroke-width="8"><circle cx="-1" cy="20" r="1" fill="#ffff00"/></g>
 </svg>)~";
     constexpr int w = 800, h = 200;
     const std::string file = (fs::path(testing::TempDir()) / "reach.svg").string();
@@ -130,10 +132,19 @@ TEST(Columns, APieceReachesAsFarAsItsShapeAndStroke) {
         {R"~(<path d="m 5 0 l 4 3 h -10 v 9 q 2 0 20 1 z"/>)~", -1, 19},
         {R"~(<path d="M 5,0 9,3 12,1"/>)~", 5, 12},
         {R"~(<path d="M 5 0 A 5 5 0 0 1 15 0"/>)~", 1, 0},
-        {R"~(<rect x="10" width="20" height="3" transform="scale(2)"/>)~", 1, 0},
+        {R"~(<rect x="10" width="20" height="3" transform="scale(2)"/>)~", 20, 60},
+        {R"~(<rect width="10" height="4" transform="rotate(90)"/>)~", -4, 0},
+        {R"~(<rect width="10" height="4" transform="rotate(90 100 0)"/>)~", 96, 100},
+        {R"~(<rect width="10" height="4" transform="matrix(1 0 1 1 5 0)"/>)~", 5, 19},
+        {R"~(<g transform="translate(10) scale(2)"><rect x="1" width="2" height="1"/><circle r="1"/></g>)~",
+         8, 16},
+        {R"~(<g stroke="#000" stroke-width="2"><g><rect x="10" width="20" height="3"/></g></g>)~", 6, 34},
+        {R"~(<g stroke="#000"><rect x="10" width="20" height="3" stroke="none"/></g>)~", 10, 30},
+        {R"~(<rect x="10" width="20" height="3" transform="skewX(30)"/>)~", 1, 0},
+        {R"~(<g clip-path="url(#c)"><rect x="10" width="20" height="3"/></g>)~", 1, 0},
+        {R"~(<g><rect x="10" width="20" height="3"/><use href="#a"/></g>)~", 1, 0},
         {R"~(<rect x="10" width="20" height="3" style="stroke:#000"/>)~", 1, 0},
         {R"~(<rect x="10%" width="20" height="3"/>)~", 1, 0},
-        {R"~(<g><rect x="10" width="20" height="3"/></g>)~", 1, 0},
         {R"~(<!-- nothing -->)~", 1, 0},
     };
     for (const auto& c : cases) {
@@ -144,8 +155,8 @@ TEST(Columns, APieceReachesAsFarAsItsShapeAndStroke) {
             EXPECT_TRUE(pieces[0].everywhere);
         } else {
             EXPECT_FALSE(pieces[0].everywhere);
-            EXPECT_FLOAT_EQ(pieces[0].left, c.left);
-            EXPECT_FLOAT_EQ(pieces[0].right, c.right);
+            EXPECT_NEAR(pieces[0].left, c.left, 1e-4);
+            EXPECT_NEAR(pieces[0].right, c.right, 1e-4);
         }
     }
     EXPECT_TRUE(stage::sdl::svgPieces(R"~(<rect width="2"/><g>)~").empty()) << "an unclosed group";

@@ -81,112 +81,220 @@ bool plainNumber(std::string_view v, float& out) {
     return true;
 }
 
-// The x of every point a path's outline passes or bends towards: the curves keep within
-// them. Lines and curves only; arcs and smooth curves are not worked out.
-bool pathSpan(std::string_view d, float& lo, float& hi) {
+struct Box {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    void see(double x, double y) {
+        x0 = std::min(x0, float(x)), x1 = std::max(x1, float(x));
+        y0 = std::min(y0, float(y)), y1 = std::max(y1, float(y));
+    }
+    void add(const Box& b) { see(b.x0, b.y0), see(b.x1, b.y1); }
+    bool empty() const { return !(x0 <= x1 && y0 <= y1); }
+};
+
+// x' = a x + c y + e, y' = b x + d y + f.
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    Affine then(const Affine& m) const {  // this, applied after m
+        return {a * m.a + c * m.b, b * m.a + d * m.b,     a * m.c + c * m.d,
+                b * m.c + d * m.d, a * m.e + c * m.f + e, b * m.e + d * m.f + f};
+    }
+    Box of(const Box& in) const {  // the box round the four corners carried over
+        Box out;
+        for (const double x : {in.x0, in.x1})
+            for (const double y : {in.y0, in.y1}) out.see(a * x + c * y + e, b * x + d * y + f);
+        return out;
+    }
+};
+
+// Numbers as a path or a transform lists them, after `p`; false at the first that is not one.
+bool readNumbers(const char*& p, double* v, int n) {
+    for (int i = 0; i < n; ++i) {
+        while (*p && (std::isspace(static_cast<unsigned char>(*p)) || *p == ',')) ++p;
+        char* stop = nullptr;
+        v[i] = std::strtod(p, &stop);
+        if (stop == p || !std::isfinite(v[i])) return false;
+        p = stop;
+    }
+    return true;
+}
+
+// translate, scale, rotate and matrix, in a list; a skew is not worked out.
+bool readTransform(std::string_view text, Affine& out) {
+    const std::string t(text);
+    const char* p = t.c_str();
+    out = {};
+    for (;;) {
+        while (*p && (std::isspace(static_cast<unsigned char>(*p)) || *p == ',')) ++p;
+        if (!*p) return true;
+        const char* name = p;
+        while (std::isalpha(static_cast<unsigned char>(*p))) ++p;
+        const std::string_view kind(name, size_t(p - name));
+        while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (*p++ != '(') return false;
+        double v[6] = {0, 0, 0, 0, 0, 0};
+        int n = 0;
+        for (;;) {
+            while (*p && (std::isspace(static_cast<unsigned char>(*p)) || *p == ',')) ++p;
+            if (*p == ')' || n == 6) break;
+            if (!readNumbers(p, v + n, 1)) return false;
+            ++n;
+        }
+        if (*p++ != ')') return false;
+        Affine m;
+        if (kind == "translate" && (n == 1 || n == 2)) {
+            m.e = v[0], m.f = v[1];
+        } else if (kind == "scale" && (n == 1 || n == 2)) {
+            m.a = v[0], m.d = n == 2 ? v[1] : v[0];
+        } else if (kind == "rotate" && (n == 1 || n == 3)) {
+            const double r = v[0] * M_PI / 180, cs = std::cos(r), sn = std::sin(r);
+            m = {cs, sn, -sn, cs, v[1] - cs * v[1] + sn * v[2], v[2] - sn * v[1] - cs * v[2]};
+        } else if (kind == "matrix" && n == 6) {
+            m = {v[0], v[1], v[2], v[3], v[4], v[5]};
+        } else {
+            return false;
+        }
+        out = out.then(m);
+    }
+}
+
+// Every point a path's outline passes or bends towards: the curves keep within them.
+// Lines and curves only; arcs and smooth curves are not worked out.
+bool pathBox(std::string_view d, Box& box) {
     const std::string text(d);
     const char* p = text.c_str();
     char command = 0;
-    double x = 0, startX = 0;
-    bool any = false;
-    auto skip = [&] {
-        while (*p && (std::isspace(static_cast<unsigned char>(*p)) || *p == ',')) ++p;
-    };
-    auto see = [&](double v) {
-        lo = any ? std::min(lo, float(v)) : float(v);
-        hi = any ? std::max(hi, float(v)) : float(v);
-        any = true;
-    };
+    double x = 0, y = 0, startX = 0, startY = 0;
     for (;;) {
-        skip();
-        if (!*p) return any;
+        while (*p && (std::isspace(static_cast<unsigned char>(*p)) || *p == ',')) ++p;
+        if (!*p) return !box.empty();
         if (std::isalpha(static_cast<unsigned char>(*p))) {
             command = *p++;
             if (command == 'Z' || command == 'z') {
-                x = startX;
+                x = startX, y = startY;
                 command = 0;
                 continue;
             }
             if (!std::strchr("MmLlHhVvCcQq", command)) return false;
-            skip();
         }
         if (!command) return false;
-        const bool relative = std::islower(static_cast<unsigned char>(command));
-        const int pairs = std::strchr("Cc", command) ? 3 : std::strchr("Qq", command) ? 2 : 1;
-        const bool single = std::strchr("HhVv", command) != nullptr;
-        const int numbers = single ? 1 : 2 * pairs;
+        const char upper = char(std::toupper(static_cast<unsigned char>(command)));
+        const bool relative = command != upper;
+        const int pairs = upper == 'C' ? 3 : upper == 'Q' ? 2 : 1;
         double v[6];
-        for (int i = 0; i < numbers; ++i) {
-            skip();
-            char* stop = nullptr;
-            v[i] = std::strtod(p, &stop);
-            if (stop == p || !std::isfinite(v[i])) return false;
-            p = stop;
-        }
-        if (command == 'V' || command == 'v') continue;
-        const double base = relative ? x : 0;
-        if (single) {
-            x = base + v[0];
+        if (!readNumbers(p, v, upper == 'H' || upper == 'V' ? 1 : 2 * pairs)) return false;
+        if (upper == 'H') {
+            x = (relative ? x : 0) + v[0];
+        } else if (upper == 'V') {
+            y = (relative ? y : 0) + v[0];
         } else {
-            for (int i = 0; i < pairs; ++i) see(base + v[2 * i]);
-            x = base + v[2 * (pairs - 1)];
+            const double bx = relative ? x : 0, by = relative ? y : 0;
+            for (int i = 0; i < pairs; ++i) box.see(bx + v[2 * i], by + v[2 * i + 1]);
+            x = bx + v[2 * pairs - 2], y = by + v[2 * pairs - 1];
         }
-        see(x);
-        if (command == 'M' || command == 'm') {
-            startX = x;
-            command = command == 'M' ? 'L' : 'l';  // pairs after the first are lines
+        box.see(x, y);
+        if (upper == 'M') {
+            startX = x, startY = y;
+            command = relative ? 'l' : 'L';  // pairs after the first are lines
         }
     }
 }
 
-// The x a leaf shape can paint, from its attributes alone; false when they say more than
-// this knows (a transform, a style, a class a sheet could give a stroke).
-bool leafSpan(std::string_view name, const Attributes& attrs, float& lo, float& hi) {
+// What a stroke inherited from the groups around a shape is.
+struct Stroke {
+    bool on = false;
+    float width = 1;
+};
+
+const std::string_view* find(const Attributes& attrs, std::string_view key) {
+    for (const auto& [k, v] : attrs)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+// The paint and the place of a shape or group, as far as this knows them: false for
+// anything else (a style, a class a sheet could give a stroke, a clip).
+bool readPlace(const Attributes& attrs, bool shape, Stroke& stroke, Affine& place) {
     static constexpr std::string_view kPaint[] = {"fill",           "fill-opacity",   "fill-rule",
                                                   "opacity",        "stroke-opacity", "stroke-linecap",
                                                   "stroke-linejoin"};
-    auto get = [&](std::string_view key) -> const std::string_view* {
-        for (const auto& [k, v] : attrs)
-            if (k == key) return &v;
-        return nullptr;
-    };
+    static constexpr std::string_view kShape[] = {"x",  "y",  "width", "height", "rx",
+                                                  "ry", "cx", "cy",    "r",      "d"};
+    place = {};
     for (const auto& [k, v] : attrs) {
-        const bool geometry = k == "x" || k == "y" || k == "width" || k == "height" || k == "rx" ||
-                              k == "ry" || k == "cx" || k == "cy" || k == "r" || k == "d";
-        if (!geometry && k != "stroke" && k != "stroke-width" &&
-            std::find(std::begin(kPaint), std::end(kPaint), k) == std::end(kPaint))
+        if (k == "stroke") {
+            stroke.on = v != "none";
+        } else if (k == "stroke-width") {
+            if (!plainNumber(v, stroke.width)) return false;
+        } else if (k == "transform") {
+            if (!readTransform(v, place)) return false;
+        } else if (std::find(std::begin(kPaint), std::end(kPaint), k) == std::end(kPaint) &&
+                   (!shape || std::find(std::begin(kShape), std::end(kShape), k) == std::end(kShape))) {
             return false;
-    }
-    auto number = [&](std::string_view key, float fallback, float& out) {
-        const std::string_view* v = get(key);
-        if (!v) {
-            out = fallback;
-            return true;
         }
-        return plainNumber(*v, out);
+    }
+    return true;
+}
+
+// Where a shape (a self-closed tag) can paint, in the units round it.
+bool shapeBox(std::string_view name, const Attributes& attrs, Stroke stroke, Box& out) {
+    Affine place;
+    if (!readPlace(attrs, true, stroke, place)) return false;
+    auto number = [&](std::string_view key, float& v) {
+        const std::string_view* text = find(attrs, key);
+        v = 0;
+        return !text || plainNumber(*text, v);
     };
-    float a = 0, b = 0, c = 0;
+    float x = 0, y = 0, w = 0, h = 0;
+    Box box;
     if (name == "rect") {
-        if (!number("x", 0, a) || !get("width") || !number("width", 0, b)) return false;
-        lo = a, hi = a + b;
-    } else if (name == "circle" || name == "ellipse") {
-        if (!number("cx", 0, a) || !get(name == "circle" ? "r" : "rx") ||
-            !number(name == "circle" ? "r" : "rx", 0, c))
+        if (!number("x", x) || !number("y", y) || !find(attrs, "width") || !number("width", w) ||
+            !number("height", h))
             return false;
-        lo = a - std::abs(c), hi = a + std::abs(c);
+        box.see(x, y), box.see(x + w, y + h);
+    } else if (name == "circle" || name == "ellipse") {
+        const bool circle = name == "circle";
+        if (!number("cx", x) || !number("cy", y) || !find(attrs, circle ? "r" : "rx") ||
+            !number(circle ? "r" : "rx", w) || !number(circle ? "r" : "ry", h))
+            return false;
+        box.see(x - std::abs(w), y - std::abs(h)), box.see(x + std::abs(w), y + std::abs(h));
     } else if (name == "path") {
-        const std::string_view* d = get("d");
-        if (!d || !pathSpan(*d, lo, hi)) return false;
+        const std::string_view* d = find(attrs, "d");
+        if (!d || !pathBox(*d, box)) return false;
     } else {
         return false;
     }
     // A stroke reaches half its width out, and a mitred corner up to four times that.
-    if (const std::string_view* stroke = get("stroke"); stroke && *stroke != "none") {
-        float width = 1;
-        if (!number("stroke-width", 1, width)) return false;
-        lo -= 2 * std::abs(width), hi += 2 * std::abs(width);
+    if (stroke.on) {
+        const float reach = 2 * std::abs(stroke.width);
+        box.x0 -= reach, box.y0 -= reach, box.x1 += reach, box.y1 += reach;
     }
+    out = place.of(box);
     return true;
+}
+
+// Where the element at `at` can paint, a group's children included; `end` after it.
+bool elementBox(std::string_view text, size_t at, Stroke stroke, Box& out, size_t& end) {
+    std::string_view name;
+    Attributes attrs;
+    bool closed = false;
+    if (!readTag(text, at, name, attrs, end, closed)) return false;
+    if (closed) return shapeBox(name, attrs, stroke, out);
+    Affine place;
+    if (name != "g" || !readPlace(attrs, false, stroke, place)) return false;
+    Box inside;
+    for (;;) {
+        const size_t lt = text.find('<', end);
+        if (lt == std::string_view::npos || lt + 1 >= text.size()) return false;
+        if (text[lt + 1] == '/') {
+            if (text.compare(lt, 4, "</g>") != 0) return false;
+            end = lt + 4;
+            out = place.of(inside);
+            return !inside.empty();
+        }
+        Box child;
+        if (!elementBox(text, lt, stroke, child, end)) return false;
+        if (!child.empty()) inside.add(child);
+    }
 }
 
 }  // namespace
@@ -206,15 +314,14 @@ std::vector<SvgPiece> svgPieces(std::string_view body) {
             if (c == std::string_view::npos) return {};
             end = c + 3;
         } else if (std::isalpha(static_cast<unsigned char>(body[lt + 1]))) {
-            std::string_view name;
-            Attributes attrs;
-            bool closed = false;
-            if (!readTag(body, lt, name, attrs, end, closed)) return {};
-            if (closed)
-                piece.everywhere = !leafSpan(name, attrs, piece.left, piece.right);
-            else
+            Box box;
+            if (elementBox(body, lt, Stroke{}, box, end)) {
+                piece.everywhere = false;
+                piece.left = box.x0, piece.right = box.x1;
+            } else {
                 end = elementEnd(body, lt);
-            if (end == std::string_view::npos) return {};
+                if (end == std::string_view::npos) return {};
+            }
         } else {
             return {};  // a declaration or a section the rasteriser reads its own way
         }
