@@ -205,6 +205,18 @@ SvgColumns::SvgColumns(std::string_view svg, int width, int height, int columns)
     from_.push_back(width);
 }
 
+SDL_Surface* SvgColumns::surfaceToFill() const {
+    void* pixels = SDL_malloc(size_t(w_) * size_t(h_) * 4);
+    if (!pixels) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w_, h_, 32, w_ * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        SDL_free(pixels);
+        return nullptr;
+    }
+    s->flags &= ~SDL_PREALLOC;  // its own pixels now: freed with the surface, as SDL_free frees them
+    return s;
+}
+
 bool SvgColumns::rasterise(int k, SDL_Surface* into) const {
     if (k < 0 || k >= count() || !into || into->w != w_ || into->h != h_) return false;
     const std::string& text = texts_[size_t(k)];

@@ -55,6 +55,10 @@ public:
     // anything but a plain size, or lengths in percent, whose meaning the window would change.
     SvgColumns(std::string_view svg, int width, int height, int columns);
     int count() const { return int(texts_.size()); }
+    // A surface for the columns to fill (null when out of memory). Its pixels are not
+    // cleared: the columns write every one, and clearing a background's megabytes first
+    // held all of its columns back.
+    SDL_Surface* surfaceToFill() const;
     // Rasterises column `k` into its part of `into` (width x height, RGBA32). Columns touch
     // disjoint pixels, so they can run at once. False when the column did not come out.
     bool rasterise(int k, SDL_Surface* into) const;

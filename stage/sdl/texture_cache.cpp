@@ -39,6 +39,9 @@ constexpr int kProbeSide = 16;
 // narrower one would not make up for.
 constexpr double kColumnsFrom = 1 << 17;
 constexpr double kColumnPixels = 1 << 16;
+// Twice as many columns as threads, taken from one queue: on a busy machine a thread that
+// falls behind then holds the picture up by half a column's time, not a whole one's.
+constexpr int kColumnsPerThread = 2;
 // Runs are kept only when they take at most a quarter of the raw pixels; else a PNG.
 constexpr size_t kRunsAtMost = 4;
 constexpr const char* kRunsExtension = ".runs";
@@ -391,7 +394,6 @@ void TextureCache::makeWanted() {
         std::unique_ptr<SvgColumns> columns;
         std::vector<double> columnMs;
         std::vector<char> columnDone;
-        bool guessed = false;  // fetched as opaque before it was tried
     };
     // A phone's cores, at most: every thread holds a picture's pixels while it works.
     const size_t cores = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
@@ -404,7 +406,7 @@ void TextureCache::makeWanted() {
     }
     struct Task {
         size_t job;
-        int column;  // -1: the picture itself; -2: its try, beside its columns
+        int column;  // -1: the picture itself
     };
     std::mutex mutex;
     std::condition_variable changed, fetched;
@@ -416,10 +418,6 @@ void TextureCache::makeWanted() {
     auto run = [&](Task t) {
         Job& j = jobs[t.job];
         const Entry& e = *wanted_[t.job].entry;
-        if (t.column == -2) {
-            j.opacity = probe(e);
-            return 0;
-        }
         if (t.column >= 0) {
             const auto began = std::chrono::steady_clock::now();
             j.columnDone[size_t(t.column)] = j.columns->rasterise(t.column, j.got.surface);
@@ -427,23 +425,15 @@ void TextureCache::makeWanted() {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
             return 0;
         }
-        // Never made, so no texture of it comes or goes meanwhile. A large picture not tried
-        // yet is most likely a background that covers its box: its columns start at that
-        // size at once and the try runs beside them, rather than hold them up.
+        // Never made, so no texture of it comes or goes meanwhile. Tried before it is cut, so
+        // it is cut at the size it keeps: a background says at once that it covers its box,
+        // and a large one that does not (the decoration panel) is not drawn twice.
         if (j.opacity == Opacity::Unknown) {
-            j.side = sideFor(e, Opacity::Opaque, wanted_[t.job].pixels, j.exact);
-            const auto [w, h] = boxOf(e, j.side);
-            j.guessed = double(w) * h >= kColumnsFrom;
-            if (!j.guessed) {
-                j.opacity = probe(e);
-                j.side = sideFor(e, j.opacity, wanted_[t.job].pixels, j.exact);
-            }
+            j.opacity = probe(e);
+            j.side = sideFor(e, j.opacity, wanted_[t.job].pixels, j.exact);
         }
-        j.got = fetch(e, j.side, int(cores), &j.columns);
-        if (!j.columns) {
-            if (j.guessed) j.opacity = probe(e);
-            return 0;
-        }
+        j.got = fetch(e, j.side, kColumnsPerThread * int(cores), &j.columns);
+        if (!j.columns) return 0;
         j.columnMs.assign(size_t(j.columns->count()), 0);
         j.columnDone.assign(size_t(j.columns->count()), 0);
         return j.columns->count();
@@ -462,10 +452,7 @@ void TextureCache::makeWanted() {
             --busy;
             // Ahead of the smaller pictures: they fill in round the columns.
             for (int k = columns - 1; k >= 0; --k) tasks.push_front({t.job, k});
-            // The try first: it is short, and the picture waits for it as for a column.
-            const bool tried = columns > 0 && jobs[t.job].guessed;
-            if (tried) tasks.push_front({t.job, -2});
-            left[t.job] += columns + (tried ? 1 : 0) - 1;
+            left[t.job] += columns - 1;
             if (left[t.job] == 0) {
                 ready.push_back(t.job);
                 fetched.notify_one();
@@ -487,13 +474,6 @@ void TextureCache::makeWanted() {
     auto finish = [&](size_t i) {
         Entry& e = *wanted_[i].entry;
         Job& j = jobs[i];
-        if (j.guessed && j.opacity != Opacity::Opaque) {
-            // It does not cover its box after all: the size goes by the raster steps.
-            SDL_FreeSurface(j.got.surface);
-            j.columns.reset();
-            j.side = sideFor(e, j.opacity, wanted_[i].pixels, j.exact);
-            j.got = fetch(e, j.side);
-        }
         if (j.columns) {
             j.got.ms = std::accumulate(j.columnMs.begin(), j.columnMs.end(), 0.0);
             // A column that did not come out: the picture is rasterised whole after all.
@@ -635,7 +615,7 @@ TextureCache::Fetched TextureCache::fetch(const Entry& e, int side, int columns,
         const auto text = svgToRasterise(e.file, f.w, f.h, &f.error);
         if (!text) return f;
         auto parts = std::make_unique<SvgColumns>(*text, f.w, f.h, columns);
-        if (parts->count() > 0 && (f.surface = SDL_CreateRGBSurfaceWithFormat(0, f.w, f.h, 32, SDL_PIXELFORMAT_RGBA32))) {
+        if (parts->count() > 0 && (f.surface = parts->surfaceToFill())) {
             *cut = std::move(parts);
             return f;
         }
