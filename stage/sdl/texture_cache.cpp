@@ -39,9 +39,6 @@ constexpr int kProbeSide = 16;
 // narrower one would not make up for.
 constexpr double kColumnsFrom = 1 << 17;
 constexpr double kColumnPixels = 1 << 16;
-// Twice as many columns as threads, taken from one queue: on a busy machine a thread that
-// falls behind then holds the picture up by half a column's time, not a whole one's.
-constexpr int kColumnsPerThread = 2;
 // Runs are kept only when they take at most a quarter of the raw pixels; else a PNG.
 constexpr size_t kRunsAtMost = 4;
 constexpr const char* kRunsExtension = ".runs";
@@ -426,13 +423,19 @@ void TextureCache::makeWanted() {
             return 0;
         }
         // Never made, so no texture of it comes or goes meanwhile. Tried before it is cut, so
-        // it is cut at the size it keeps: a background says at once that it covers its box,
-        // and a large one that does not (the decoration panel) is not drawn twice.
+        // it is cut at the size it keeps: a background says at once that it covers its box.
+        // One that does not, yet would be large enough to cut had it covered (the logo, the
+        // decoration panel), is drawn whole, as such a picture has always first come out
+        // (and is kept on disk): its columns would differ from that by a level here and there.
+        bool whole = false;
         if (j.opacity == Opacity::Unknown) {
+            bool exact = false;
+            const auto [w, h] = boxOf(e, sideFor(e, Opacity::Opaque, wanted_[t.job].pixels, exact));
             j.opacity = probe(e);
             j.side = sideFor(e, j.opacity, wanted_[t.job].pixels, j.exact);
+            whole = j.opacity != Opacity::Opaque && double(w) * h >= kColumnsFrom;
         }
-        j.got = fetch(e, j.side, kColumnsPerThread * int(cores), &j.columns);
+        j.got = whole ? fetch(e, j.side) : fetch(e, j.side, int(cores), &j.columns);
         if (!j.columns) return 0;
         j.columnMs.assign(size_t(j.columns->count()), 0);
         j.columnDone.assign(size_t(j.columns->count()), 0);
