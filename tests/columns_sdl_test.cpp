@@ -168,25 +168,30 @@ TEST(Columns, APieceReachesAsFarAsItsShapeAndStroke) {
 TEST(Columns, APictureCoversItsBoxOnlyWhenItsFirstShapeDoes) {
     const std::string root = R"~(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)~";
     const std::string gradient = R"~(<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="100">)~";
-    for (const auto& [body, covers] : {
-             std::pair<std::string, bool>{
-                 R"~(<rect width="200" height="100" fill="#fa0"/><circle r="9" opacity="0.1"/>)~", true},
-             {R"~(<rect x="0" y="0" width="200" height="100" fill="#ffaa00"/>)~", true},
-             {gradient + R"~(<stop offset="0%" stop-color="#fff"/><stop offset="1" stop-color="#000"/>)~"
-                         R"~(</linearGradient></defs><rect width="200" height="100" fill="url(#g)"/>)~",
-              true},
-             {gradient +
-                  R"~(<stop offset="0%" stop-color="#fff" stop-opacity="0.5"/></linearGradient></defs>)~"
-                  R"~(<rect width="200" height="100" fill="url(#g)"/>)~",
-              false},
-             {R"~(<rect width="200" height="100" fill="url(#none)"/>)~", false},
-             {R"~(<rect width="200" height="99" fill="#fa0"/>)~", false},
-             {R"~(<rect x="1" width="200" height="100" fill="#fa0"/>)~", false},
-             {R"~(<rect width="200" height="100" fill="#fa0" opacity="0.9"/>)~", false},
-             {R"~(<rect width="200" height="100" fill="#fa08"/>)~", false},
-             {R"~(<rect width="200" height="100"/>)~", false},
-             {R"~(<circle r="500" fill="#fa0"/><rect width="200" height="100" fill="#fa0"/>)~", false},
-         }) {
+    for (
+        const auto& [body, covers] : {
+            std::pair<std::string, bool>{
+                R"~(<rect width="200" height="100" fill="#fa0"/><circle r="9" opacity="0.1"/>)~", true},
+            {R"~(<rect x="0" y="0" width="200" height="100" fill="#ffaa00"/>)~", true},
+            {gradient + R"~(<stop offset="0%" stop-color="#fff"/><stop offset="1" stop-color="#000"/>)~"
+                        R"~(</linearGradient></defs><rect width="200" height="100" fill="url(#g)"/>)~",
+             true},
+            {gradient +
+                 R"~(<stop offset="0%" stop-color="#fff" stop-opacity="0.5"/></linearGradient></defs>)~"
+                 R"~(<rect width="200" height="100" fill="url(#g)"/>)~",
+             false},
+            {R"~(<rect width="200" height="100" fill="url(#none)"/>)~", false},
+            {R"~(<defs><linearGradient grid="g"><stop offset="0" stop-color="#fff"/></linearGradient>)~"
+             R"~(<linearGradient id="g"><stop offset="0" stop-color="#fff" stop-opacity="0"/></linearGradient>)~"
+             R"~(</defs><rect width="200" height="100" fill="url(#g)"/>)~",
+             false},
+            {R"~(<rect width="200" height="99" fill="#fa0"/>)~", false},
+            {R"~(<rect x="1" width="200" height="100" fill="#fa0"/>)~", false},
+            {R"~(<rect width="200" height="100" fill="#fa0" opacity="0.9"/>)~", false},
+            {R"~(<rect width="200" height="100" fill="#fa08"/>)~", false},
+            {R"~(<rect width="200" height="100"/>)~", false},
+            {R"~(<circle r="500" fill="#fa0"/><rect width="200" height="100" fill="#fa0"/>)~", false},
+        }) {
         EXPECT_EQ(stage::sdl::coversItsBox(root + body + "</svg>"), covers) << body;
     }
     EXPECT_FALSE(stage::sdl::coversItsBox(R"~(<svg width="200" height="100" viewBox="0 0 400 200">)~"

@@ -341,7 +341,11 @@ bool hexColour(std::string_view v) {
 
 // A gradient every stop of which is an opaque colour: what it paints covers.
 bool opaqueGradient(std::string_view body, std::string_view id) {
-    const size_t named = body.find("id=\"" + std::string(id) + "\"");
+    const std::string key = "id=\"" + std::string(id) + "\"";
+    size_t named = body.find(key);
+    while (named != std::string_view::npos &&
+           !(named > 0 && std::isspace(static_cast<unsigned char>(body[named - 1]))))
+        named = body.find(key, named + 1);  // not the tail of another attribute's name
     if (named == std::string_view::npos) return false;
     const size_t lt = body.rfind('<', named);
     if (body.compare(lt, 15, "<linearGradient") != 0 && body.compare(lt, 15, "<radialGradient") != 0)
