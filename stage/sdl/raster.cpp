@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "stage/content/assets.h"
+#include "stage/sdl/svg_reach.h"
 
 namespace stage::sdl {
 
@@ -151,6 +152,12 @@ std::string number(double v) {
 
 }  // namespace
 
+bool coversItsBox(std::string_view svg) {
+    int w = 0, h = 0;
+    size_t begin = 0, end = 0;
+    return plainRoot(svg, w, h, begin, end) && firstPieceCovers(svg.substr(end), w, h);
+}
+
 SvgColumns::SvgColumns(std::string_view svg, int width, int height, int columns) : w_(width), h_(height) {
     int W = 0, H = 0;
     size_t begin = 0, end = 0;
@@ -173,6 +180,10 @@ SvgColumns::SvgColumns(std::string_view svg, int width, int height, int columns)
     }
     const std::string high = number(double(tall));
     constexpr int kMargin = 2;
+    // A column's text keeps only the pieces that can paint its window (and a little more).
+    const std::string_view body = svg.substr(end);
+    const std::vector<SvgPiece> pieces = svgPieces(body);
+    const std::string_view tail = pieces.empty() ? body : body.substr(pieces.back().at + pieces.back().size);
     for (int k = 0; k < columns; ++k) {
         const int from = width * k / columns;
         const int to = width * (k + 1) / columns;
@@ -182,13 +193,28 @@ SvgColumns::SvgColumns(std::string_view svg, int width, int height, int columns)
         std::string text(svg.substr(0, begin));
         text += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + wide + "\" height=\"" + high +
                 "\" viewBox=\"" + number(double(left) / double(scale)) + " 0 " + wide + " " + high + "\">";
-        text += svg.substr(end);
+        const float fromX = float(left - kMargin) / scale, toX = float(right + kMargin) / scale;
+        for (const SvgPiece& p : pieces)
+            if (p.reaches(fromX, toX)) text += body.substr(p.at, p.size);
+        text += tail;
         texts_.push_back(std::move(text));
         from_.push_back(from);
         window_.push_back(left);
         askWidth_ = std::max(askWidth_, 4 * (right - left) + 16);
     }
     from_.push_back(width);
+}
+
+SDL_Surface* SvgColumns::surfaceToFill() const {
+    void* pixels = SDL_malloc(size_t(w_) * size_t(h_) * 4);
+    if (!pixels) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w_, h_, 32, w_ * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        SDL_free(pixels);
+        return nullptr;
+    }
+    s->flags &= ~SDL_PREALLOC;  // its own pixels now: freed with the surface, as SDL_free frees them
+    return s;
 }
 
 bool SvgColumns::rasterise(int k, SDL_Surface* into) const {

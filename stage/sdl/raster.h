@@ -39,6 +39,10 @@ SDL_Surface* rasteriseSvg(const std::filesystem::path& file, int width, int heig
 std::optional<std::string> svgToRasterise(const std::filesystem::path& file, int width, int height,
                                           std::string* error);
 
+// Whether the drawing plainly covers its whole box: its first shape is an opaque rect of
+// the root's size. Most backgrounds tell so without being rasterised.
+bool coversItsBox(std::string_view svg);
+
 // A large picture rasterised as side-by-side columns, one per thread. Each column is the
 // same drawing seen through a window a column wide (and a few pixels more on each side,
 // dropped after, so the rasteriser's clean-up of clear pixels sees the same neighbours).
@@ -51,6 +55,10 @@ public:
     // anything but a plain size, or lengths in percent, whose meaning the window would change.
     SvgColumns(std::string_view svg, int width, int height, int columns);
     int count() const { return int(texts_.size()); }
+    // A surface for the columns to fill (null when out of memory). Its pixels are not
+    // cleared: the columns write every one, and clearing a background's megabytes first
+    // held all of its columns back.
+    SDL_Surface* surfaceToFill() const;
     // Rasterises column `k` into its part of `into` (width x height, RGBA32). Columns touch
     // disjoint pixels, so they can run at once. False when the column did not come out.
     bool rasterise(int k, SDL_Surface* into) const;

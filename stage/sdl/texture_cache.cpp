@@ -315,6 +315,8 @@ TextureCache::Opacity TextureCache::probe(const Entry& e) {
     const int w = std::max(3, int(std::lround(kProbeSide * e.size.x / longest)));
     const int h = std::max(3, int(std::lround(kProbeSide * e.size.y / longest)));
     std::string error;
+    if (const auto text = svgToRasterise(e.file, w, h, &error); text && coversItsBox(*text))
+        return Opacity::Opaque;
     SDL_Surface* s = rasteriseSvg(e.file, w, h, &error);
     const bool opaque = s && everyPixelOpaque(s);
     if (s) SDL_FreeSurface(s);
@@ -389,7 +391,6 @@ void TextureCache::makeWanted() {
         std::unique_ptr<SvgColumns> columns;
         std::vector<double> columnMs;
         std::vector<char> columnDone;
-        bool guessed = false;  // fetched as opaque before it was tried
     };
     // A phone's cores, at most: every thread holds a picture's pixels while it works.
     const size_t cores = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
@@ -402,7 +403,7 @@ void TextureCache::makeWanted() {
     }
     struct Task {
         size_t job;
-        int column;  // -1: the picture itself; -2: its try, beside its columns
+        int column;  // -1: the picture itself
     };
     std::mutex mutex;
     std::condition_variable changed, fetched;
@@ -414,10 +415,6 @@ void TextureCache::makeWanted() {
     auto run = [&](Task t) {
         Job& j = jobs[t.job];
         const Entry& e = *wanted_[t.job].entry;
-        if (t.column == -2) {
-            j.opacity = probe(e);
-            return 0;
-        }
         if (t.column >= 0) {
             const auto began = std::chrono::steady_clock::now();
             j.columnDone[size_t(t.column)] = j.columns->rasterise(t.column, j.got.surface);
@@ -425,23 +422,21 @@ void TextureCache::makeWanted() {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
             return 0;
         }
-        // Never made, so no texture of it comes or goes meanwhile. A large picture not tried
-        // yet is most likely a background that covers its box: its columns start at that
-        // size at once and the try runs beside them, rather than hold them up.
+        // Never made, so no texture of it comes or goes meanwhile. Tried before it is cut, so
+        // it is cut at the size it keeps: a background says at once that it covers its box.
+        // One that does not, yet would be large enough to cut had it covered (the logo, the
+        // decoration panel), is drawn whole, as such a picture has always first come out
+        // (and is kept on disk): its columns would differ from that by a level here and there.
+        bool whole = false;
         if (j.opacity == Opacity::Unknown) {
-            j.side = sideFor(e, Opacity::Opaque, wanted_[t.job].pixels, j.exact);
-            const auto [w, h] = boxOf(e, j.side);
-            j.guessed = double(w) * h >= kColumnsFrom;
-            if (!j.guessed) {
-                j.opacity = probe(e);
-                j.side = sideFor(e, j.opacity, wanted_[t.job].pixels, j.exact);
-            }
+            bool exact = false;
+            const auto [w, h] = boxOf(e, sideFor(e, Opacity::Opaque, wanted_[t.job].pixels, exact));
+            j.opacity = probe(e);
+            j.side = sideFor(e, j.opacity, wanted_[t.job].pixels, j.exact);
+            whole = j.opacity != Opacity::Opaque && double(w) * h >= kColumnsFrom;
         }
-        j.got = fetch(e, j.side, int(cores), &j.columns);
-        if (!j.columns) {
-            if (j.guessed) j.opacity = probe(e);
-            return 0;
-        }
+        j.got = whole ? fetch(e, j.side) : fetch(e, j.side, int(cores), &j.columns);
+        if (!j.columns) return 0;
         j.columnMs.assign(size_t(j.columns->count()), 0);
         j.columnDone.assign(size_t(j.columns->count()), 0);
         return j.columns->count();
@@ -460,10 +455,7 @@ void TextureCache::makeWanted() {
             --busy;
             // Ahead of the smaller pictures: they fill in round the columns.
             for (int k = columns - 1; k >= 0; --k) tasks.push_front({t.job, k});
-            // The try first: it is short, and the picture waits for it as for a column.
-            const bool tried = columns > 0 && jobs[t.job].guessed;
-            if (tried) tasks.push_front({t.job, -2});
-            left[t.job] += columns + (tried ? 1 : 0) - 1;
+            left[t.job] += columns - 1;
             if (left[t.job] == 0) {
                 ready.push_back(t.job);
                 fetched.notify_one();
@@ -485,13 +477,6 @@ void TextureCache::makeWanted() {
     auto finish = [&](size_t i) {
         Entry& e = *wanted_[i].entry;
         Job& j = jobs[i];
-        if (j.guessed && j.opacity != Opacity::Opaque) {
-            // It does not cover its box after all: the size goes by the raster steps.
-            SDL_FreeSurface(j.got.surface);
-            j.columns.reset();
-            j.side = sideFor(e, j.opacity, wanted_[i].pixels, j.exact);
-            j.got = fetch(e, j.side);
-        }
         if (j.columns) {
             j.got.ms = std::accumulate(j.columnMs.begin(), j.columnMs.end(), 0.0);
             // A column that did not come out: the picture is rasterised whole after all.
@@ -633,7 +618,7 @@ TextureCache::Fetched TextureCache::fetch(const Entry& e, int side, int columns,
         const auto text = svgToRasterise(e.file, f.w, f.h, &f.error);
         if (!text) return f;
         auto parts = std::make_unique<SvgColumns>(*text, f.w, f.h, columns);
-        if (parts->count() > 0 && (f.surface = SDL_CreateRGBSurfaceWithFormat(0, f.w, f.h, 32, SDL_PIXELFORMAT_RGBA32))) {
+        if (parts->count() > 0 && (f.surface = parts->surfaceToFill())) {
             *cut = std::move(parts);
             return f;
         }
