@@ -1,8 +1,18 @@
 #include <iostream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/app.h"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Each helper thread (the scene readers, the rasterisers, the preparer, the disk
+    // writer) would get a heap of its own, which keeps its free room after the work is
+    // done. They share one; the main thread, which draws, keeps its own. Set before any
+    // thread starts.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     app::Options options;
     try {
