@@ -1,4 +1,7 @@
 #include <iostream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/app.h"
 
@@ -11,6 +14,14 @@ int main(int argc, char** argv) {
         std::cerr << "sweetlab: " << e.what() << "\n" << app::UsageText();
         return 2;
     }
+#ifdef __GLIBC__
+    // In a window, each helper thread (the scene readers, the rasterisers, the preparer,
+    // the disk writer) would get a heap of its own, which keeps its free room after the
+    // work is done. They share one; the main thread, which draws, keeps its own. A
+    // headless run keeps a heap a thread: its scene readers are its start, and in one
+    // heap they wait on each other. Set before any thread starts.
+    if (!options.headless) mallopt(M_ARENA_MAX, 2);
+#endif
     if (options.help) {
         std::cout << app::UsageText();
         return 0;

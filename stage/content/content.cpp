@@ -1233,10 +1233,11 @@ struct ContentLibrary::Lazy {
             for (const Slot& s : slots) all.push_back(&*s.def);
             checkKeptNames(all, *registry);
             // Every piece is read: their YAML trees, many times the size of the text, can go.
+            // Only reset() lets a tree go: assigning a node joins the memory behind both.
             std::lock_guard pg(pieceLock);
             for (const auto& [name, p] : raw) {
                 std::lock_guard parsed(p->parsing);
-                p->doc = YAML::Node();
+                p->doc.reset();
                 std::string().swap(p->text);
             }
         } catch (const Quit&) {

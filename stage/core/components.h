@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "stage/content/anchor.h"
-#include "stage/motion/ease.h"
-#include "stage/draw/mask.h"
+#include "stage/core/boxed.h"
 #include "stage/core/types.h"
+#include "stage/draw/mask.h"
+#include "stage/motion/ease.h"
 
 namespace stage {
 
@@ -197,21 +198,22 @@ struct ScrollArea {
 };
 
 // The optional components an object carries; a scene's definition and the live object
-// both hold them, so they copy across in one assignment.
+// both hold them, so they copy across in one assignment. Each part is boxed (boxed.h):
+// an object without it pays a pointer. The anchor, hardly bigger than a pointer, stays inline.
 struct Parts {
-    std::optional<SpriteRenderer> sprite;
-    std::optional<UiImage> image;
-    std::optional<TextLabel> text;
-    std::optional<TapButton> button;
-    std::optional<TouchArea> touch;
-    std::optional<ParticleEmitter> particles;
-    std::optional<SoundSource> sound;
-    std::optional<Animator> animator;
-    std::optional<FrameAnimation> frames;
-    std::optional<ScrollArea> scroll;
+    Boxed<SpriteRenderer> sprite;
+    Boxed<UiImage> image;
+    Boxed<TextLabel> text;
+    Boxed<TapButton> button;
+    Boxed<TouchArea> touch;
+    Boxed<ParticleEmitter> particles;
+    Boxed<SoundSource> sound;
+    Boxed<Animator> animator;
+    Boxed<FrameAnimation> frames;
+    Boxed<ScrollArea> scroll;
     bool blockTouches = false;  // takes every touch meant for what is drawn under it
     std::optional<EdgeAnchor> anchor;  // keeps to a screen edge (stage/content/anchor.h)
-    std::optional<CutMask> mask;
+    Boxed<CutMask> mask;
     bool operator==(const Parts&) const = default;
 };
 
