@@ -95,24 +95,40 @@ SDL_Texture* unfilteredTexture(SDL_Renderer* renderer, SDL_Surface* s) {
     return t;
 }
 
-// The box of texels that are not wholly see-through, grown by `reach` on each side so that
-// a filtered copy reaches none of what is left out; empty when it is the whole picture.
-TexelBox shownBox(const SDL_Surface* s, int reach) {
-    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+// The texels that are not wholly see-through, first and last on each axis; x1 < 0: none.
+PixelScan::Box visibleTexels(const SDL_Surface* s) {
+    PixelScan::Box b{s->w, s->h, -1, -1};
     const auto* rows = static_cast<const uint8_t*>(s->pixels);
     for (int y = 0; y < s->h; ++y) {
         const uint8_t* p = rows + size_t(y) * s->pitch;
         for (int x = 0; x < s->w; ++x)
             if (p[x * 4 + 3] != 0) {
-                x0 = std::min(x0, x), x1 = std::max(x1, x);
-                y0 = std::min(y0, y), y1 = std::max(y1, y);
+                b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+                b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
             }
     }
-    if (x1 < 0) return {};  // nothing shows: drawn as it is, rare enough
-    x0 = std::max(x0 - reach, 0), y0 = std::max(y0 - reach, 0);
-    x1 = std::min(x1 + reach, s->w - 1), y1 = std::min(y1 + reach, s->h - 1);
-    if (x0 == 0 && y0 == 0 && x1 == s->w - 1 && y1 == s->h - 1) return {};
-    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    return b;
+}
+
+// Those texels grown by `reach` on each side so that a filtered copy reaches none of what
+// is left out; empty when it is the whole picture.
+TexelBox shownBox(PixelScan::Box b, int w, int h, int reach) {
+    if (b.x1 < 0) return {};  // nothing shows: drawn as it is, rare enough
+    b.x0 = std::max(b.x0 - reach, 0), b.y0 = std::max(b.y0 - reach, 0);
+    b.x1 = std::min(b.x1 + reach, w - 1), b.y1 = std::min(b.y1 + reach, h - 1);
+    if (b.x0 == 0 && b.y0 == 0 && b.x1 == w - 1 && b.y1 == h - 1) return {};
+    return {b.x0, b.y0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1};
+}
+
+// What a texture made of `s` needs to know of its pixels, given whether it may cover its box.
+PixelScan scanPixels(SDL_Surface* s, int w, int h, bool mayCover) {
+    PixelScan scan;
+    SDL_Surface* box = askedBox(s, w, h);
+    scan.done = true;
+    scan.opaque = mayCover && everyPixelOpaque(box);
+    if (!scan.opaque) scan.visible = visibleTexels(box);
+    if (box != s) SDL_FreeSurface(box);
+    return scan;
 }
 
 // A cached picture, when the file under its name is one: a plain file (no link, pipe or
@@ -402,7 +418,7 @@ void TextureCache::makeWanted() {
     }
     struct Task {
         size_t job;
-        int column;  // -1: the picture itself; -2: its try, beside its columns
+        int column;  // -1: the picture itself; -2: its try, beside its columns; -3: its pixels read
     };
     std::mutex mutex;
     std::condition_variable changed, fetched;
@@ -416,6 +432,15 @@ void TextureCache::makeWanted() {
         const Entry& e = *wanted_[t.job].entry;
         if (t.column == -2) {
             j.opacity = probe(e);
+            return 0;
+        }
+        if (t.column == -3) {
+            // Read here rather than where the texture is made: that thread makes them one by one.
+            const bool again =
+                (j.guessed && j.opacity != Opacity::Opaque) ||
+                (j.columns && std::find(j.columnDone.begin(), j.columnDone.end(), 0) != j.columnDone.end());
+            if (j.got.surface && !again)
+                j.got.scan = scanPixels(j.got.surface, j.got.w, j.got.h, j.opacity == Opacity::Opaque);
             return 0;
         }
         if (t.column >= 0) {
@@ -464,7 +489,11 @@ void TextureCache::makeWanted() {
             const bool tried = columns > 0 && jobs[t.job].guessed;
             if (tried) tasks.push_front({t.job, -2});
             left[t.job] += columns + (tried ? 1 : 0) - 1;
-            if (left[t.job] == 0) {
+            if (left[t.job] == 0 && t.column != -3) {
+                // All in: its pixels are read next, ahead of the rest.
+                tasks.push_front({t.job, -3});
+                left[t.job] = 1;
+            } else if (left[t.job] == 0) {
                 ready.push_back(t.job);
                 fetched.notify_one();
             }
@@ -668,7 +697,10 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
         return false;
     }
     SDL_Surface* box = askedBox(s, w, h);
-    const bool opaque = e.opacity == Opacity::Opaque && everyPixelOpaque(box);
+    // Scanned on a helper already where the picture was fetched beside others.
+    const PixelScan scan =
+        fetched.scan.done ? fetched.scan : scanPixels(s, w, h, e.opacity == Opacity::Opaque);
+    const bool opaque = e.opacity == Opacity::Opaque && scan.opaque;
     // Made at the size it is drawn, an opaque picture (a background at rest) needs no
     // filtering, which is most of what a software renderer spends on it. The filter is
     // chosen as the texture is made: changing it later rebinds textures behind the
@@ -679,7 +711,8 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     // A nearest copy reads only the texel under each pixel; a filtered one, those beside it too.
     SDL_ScaleMode filter = SDL_ScaleModeLinear;
     if (t) SDL_GetTextureScaleMode(t, &filter);
-    const TexelBox shown = opaque ? TexelBox{} : shownBox(box, filter == SDL_ScaleModeNearest ? 0 : 1);
+    const TexelBox shown =
+        opaque ? TexelBox{} : shownBox(scan.visible, box->w, box->h, filter == SDL_ScaleModeNearest ? 0 : 1);
     // The file holds the asked-for box only: the next start looks for exactly that size.
     // Packed already (made ahead), the pixels need not wait for the writer.
     const bool packed = !fetched.runs.empty();

@@ -57,6 +57,16 @@ struct CachedTexture {
     TexelBox shown;
 };
 
+// What a picture's pixels say about its texture, read once they are in.
+struct PixelScan {
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive; x1 < 0: nothing shows
+    };
+    bool done = false;
+    bool opaque = false;  // every pixel covers (asked only of a picture that may)
+    Box visible;          // the texels not wholly see-through, when not opaque
+};
+
 class TextureCache {
 public:
     TextureCache(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
@@ -120,6 +130,7 @@ private:
         std::string error;
         std::filesystem::path cached;
         std::string runs;  // the picture packed as runs already: written as they are
+        PixelScan scan;
     };
     enum class Opacity { Unknown, Opaque, Clear };
     struct Wanted {
