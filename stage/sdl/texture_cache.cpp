@@ -49,6 +49,8 @@ constexpr double kRunsAboveMs = 0.5;
 // A picture made ahead this large waits for its texture packed as runs (when they are
 // smaller): a background can wait a whole scene for a rest long enough to make it.
 constexpr size_t kPackWaitingFrom = 1 << 20;
+// Pixels this large are let go on the writer's thread (see `Writer::discard`).
+constexpr size_t kDiscardAsideFrom = 1 << 20;
 
 // Rasterised pictures come out as RGBA32; PNGs read back may come in another layout.
 SDL_Surface* asRgba(SDL_Surface* s) {
@@ -232,6 +234,22 @@ public:
         wake_.notify_one();
     }
 
+    // Pixels no longer needed: letting a large picture go gives its pages back to the system,
+    // a millisecond of the switch that the writer can take while it has nothing to write.
+    // While it writes, they go at once, so they are never held longer than before.
+    void discard(SDL_Surface* box, SDL_Surface* s) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!writing_ && jobs_.empty()) {
+                jobs_.push_back({{}, box, s, false, {}});
+                box = s = nullptr;
+            }
+        }
+        if (!s) return wake_.notify_one();
+        if (box != s) SDL_FreeSurface(box);
+        SDL_FreeSurface(s);
+    }
+
 private:
     struct Job {
         std::filesystem::path file;
@@ -249,13 +267,21 @@ private:
                 if (jobs_.empty()) return;
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
+                writing_ = true;
             }
             write(job);
+            std::lock_guard lock(mutex_);
+            writing_ = false;
         }
     }
     // Written aside and renamed, so a run killed mid-write leaves no half file. A picture of
     // flat colours goes as runs, which read back many times quicker than a PNG.
     static void write(const Job& job) {
+        if (job.file.empty()) {
+            if (job.box != job.surface) SDL_FreeSurface(job.box);
+            SDL_FreeSurface(job.surface);
+            return;
+        }
         auto file = job.file;
         // A quick picture that would go as PNG goes as runs all the same while they are
         // smaller than its pixels: rasterising it again would cost more than either.
@@ -284,6 +310,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
+    bool writing_ = false;
     bool stop_ = false;
     std::thread thread_;
 };
@@ -721,8 +748,12 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     } else {
         if (fetched.toDisk)
             writer_->add(std::move(fetched.cached), nullptr, nullptr, true, std::move(fetched.runs));
-        if (box != s) SDL_FreeSurface(box);
-        SDL_FreeSurface(s);
+        if (writer_ && size_t(w) * h * 4 >= kDiscardAsideFrom) {
+            writer_->discard(box, s);
+        } else {
+            if (box != s) SDL_FreeSurface(box);
+            SDL_FreeSurface(s);
+        }
     }
     if (!t) {
         if (reported_.insert(e.asset).second)
