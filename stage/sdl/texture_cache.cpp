@@ -470,6 +470,12 @@ void TextureCache::makeWanted() {
                 j.got.scan = scanPixels(j.got.surface, j.got.w, j.got.h, j.opacity == Opacity::Opaque);
             return 0;
         }
+        if (t.column >= 0 && !j.got.parts.empty()) {
+            const auto k = size_t(t.column);
+            unpackRunsPart(j.got.readRuns, j.got.parts[k], j.got.parts[k + 1],
+                           static_cast<uint32_t*>(j.got.surface->pixels));
+            return 0;
+        }
         if (t.column >= 0) {
             const auto began = std::chrono::steady_clock::now();
             j.columnDone[size_t(t.column)] = j.columns->rasterise(t.column, j.got.surface);
@@ -490,6 +496,7 @@ void TextureCache::makeWanted() {
             }
         }
         j.got = fetch(e, j.side, int(cores), &j.columns);
+        if (!j.got.parts.empty()) return int(j.got.parts.size()) - 1;
         if (!j.columns) {
             if (j.guessed) j.opacity = probe(e);
             return 0;
@@ -677,6 +684,24 @@ TextureCache::Fetched TextureCache::fetch(const Entry& e, int side, int columns,
         char name[64];
         std::snprintf(name, sizeof name, "%016llx_%dx%d.png", (unsigned long long)e.hash, f.w, f.h);
         f.cached = cacheDir_ / name;
+        const auto runs = std::filesystem::path(f.cached).replace_extension(kRunsExtension);
+        // A large picture's runs are unpacked by the helper threads together, as its columns
+        // would be rasterised: on one, a background's read would hold up the switch.
+        const int parts = std::min(columns, int(double(f.w) * f.h / kColumnPixels));
+        if (cut && parts > 1 && double(f.w) * f.h >= kColumnsFrom) {
+            std::string bytes = readCacheFile(runs, f.w, f.h);
+            std::vector<RunsPart> starts = splitRuns(bytes, f.w, f.h, parts);
+            if (!starts.empty() &&
+                (f.surface = SDL_CreateRGBSurfaceWithFormat(0, f.w, f.h, 32, SDL_PIXELFORMAT_RGBA32))) {
+                if (f.surface->pitch == f.w * 4) {
+                    f.fromDisk = true;
+                    f.readRuns = std::move(bytes);
+                    f.parts = std::move(starts);
+                    return f;
+                }
+                SDL_FreeSurface(std::exchange(f.surface, nullptr));
+            }
+        }
         if ((f.surface = readCachedRuns(std::filesystem::path(f.cached).replace_extension(kRunsExtension), f.w, f.h)) ||
             (f.surface = readCachedPng(f.cached, f.w, f.h))) {
             f.fromDisk = true;

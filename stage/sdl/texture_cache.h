@@ -7,8 +7,8 @@
 // the first visit of a scene does not wait for the PNG encoder.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,6 +20,7 @@
 
 #include "stage/content/assets.h"
 #include "stage/core/services.h"
+#include "stage/sdl/raster.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -131,6 +132,9 @@ private:
         std::filesystem::path cached;
         std::string runs;  // the picture packed as runs already: written as they are
         PixelScan scan;
+        // Runs read back and checked, to be unpacked into `surface` in these parts.
+        std::string readRuns;
+        std::vector<RunsPart> parts;
     };
     enum class Opacity { Unknown, Opaque, Clear };
     struct Wanted {
