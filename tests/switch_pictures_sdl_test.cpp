@@ -1,9 +1,11 @@
 // The pictures a switch makes together: a large one not tried before is rasterised in
 // columns as if it covered its box while it is tried, and comes out at the size it would
 // have had all the same when it does not; one that will not come out is reported once.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "stage/sdl/backend.h"
 #include "stage/sdl/raster.h"
@@ -15,6 +17,22 @@ namespace fs = std::filesystem;
 using namespace stage;
 
 const fs::path kFixtures = fs::path(SWEETLAB_FIXTURES) / "render";
+
+// A software renderer drawing into a surface of its own, for as long as a test runs.
+struct Screen {
+    SDL_Surface* target = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    Screen(int w, int h) {
+        if (SDL_Init(SDL_INIT_EVENTS) != 0) return;
+        target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (target) renderer = SDL_CreateSoftwareRenderer(target);
+    }
+    ~Screen() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (target) SDL_FreeSurface(target);
+        SDL_Quit();
+    }
+};
 
 TEST(SwitchPictures, EachComesOutAtTheSizeItsCoverSays) {
     ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
@@ -59,6 +77,60 @@ TEST(SwitchPictures, EachComesOutAtTheSizeItsCoverSays) {
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
     SDL_Quit();
+}
+
+// Read back at the next switch, a large picture's runs are unpacked in parts on several
+// threads: the texture comes out as the one rasterised, pixel for pixel. A file cut short
+// is no picture: it is rasterised again.
+TEST(SwitchPictures, PicturesReadBackInPartsAreThoseRasterised) {
+    Screen screen(1024, 700);
+    ASSERT_TRUE(screen.renderer) << SDL_GetError();
+    SDL_Renderer* renderer = screen.renderer;
+    SDL_Surface* target = screen.target;
+    AssetCatalog assets;
+    Logger log;
+    assets.addSprite("red", {2, 2}, kFixtures / "red.svg");
+    assets.addSprite("margin", {4, 2}, kFixtures / "margin.svg");
+    const fs::path dir = fs::temp_directory_path() / ("sweetlab_switch_parts_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const struct {
+        const char* asset;
+        float pixels;
+    } pictures[] = {{"red", 700}, {"margin", 1000}};
+    // Each picture as the switch made it, drawn alone at its own size.
+    auto made = [&](sdl::BackendStats& stats) {
+        sdl::TextureCache cache(renderer, assets, log, dir, stats);
+        for (const auto& p : pictures) cache.want(cache.entry(p.asset), p.pixels);
+        cache.makeWanted();
+        std::vector<std::vector<uint32_t>> drawn;
+        for (const auto& p : pictures) {
+            const sdl::CachedTexture* t = cache.use(p.asset, p.pixels);
+            if (!t) return drawn;
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+            SDL_RenderClear(renderer);
+            const SDL_Rect box{0, 0, t->w, t->h};
+            SDL_RenderCopy(renderer, t->texture, nullptr, &box);
+            const auto* px = static_cast<const uint32_t*>(target->pixels);
+            drawn.emplace_back(px, px + size_t(target->w) * target->h);
+        }
+        return drawn;
+    };
+    sdl::BackendStats first;
+    const auto rasterised = made(first);
+    ASSERT_EQ(first.rasterised, 2u);
+    ASSERT_EQ(rasterised.size(), 2u);
+    for (bool cutShort : {false, true}) {
+        SCOPED_TRACE(cutShort ? "a runs file cut short" : "intact files");
+        if (cutShort)
+            for (const auto& f : fs::directory_iterator(dir))
+                if (f.path().extension() == ".runs") fs::resize_file(f.path(), fs::file_size(f.path()) - 6);
+        sdl::BackendStats again;
+        EXPECT_TRUE(made(again) == rasterised);
+        EXPECT_EQ(again.diskCacheHits + again.rasterised, 2u);
+        if (!cutShort) EXPECT_EQ(again.diskCacheHits, 2u);
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

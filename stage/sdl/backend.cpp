@@ -247,6 +247,7 @@ public:
             first_.reset();
         }
         painter_->keepUnchanged(options_.keepUnchanged);
+        painter_->cutHidden(options_.cutHidden);
         if (options_.nextScenes && !options_.headless)
             preparer_ = std::make_unique<Preparer>(painter_->pictureCache(), options_.nextScenes, options_.textures.ahead);
         drawingFailed_ = false;

@@ -33,6 +33,8 @@ struct BackendOptions {
     // A frame that shows what the screen already does is not drawn again (off: to
     // compare the two).
     bool keepUnchanged = true;
+    // A frame drawn whole leaves out what opaque pictures hide (off: to compare the two).
+    bool cutHidden = true;
     bool smooth = true;  // pictures filtered linearly; off: nearest, as SDL's own sprite test draws
     // A window makes the pictures of these while a scene rests (prepare.h); none: it does not.
     NextScenes nextScenes;

@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <system_error>
 
-#include "stage/touch/scroll.h"
+#include "stage/draw/cover.h"
 #include "stage/sdl/raster.h"
+#include "stage/touch/scroll.h"
 
 namespace stage::sdl {
 
@@ -30,6 +31,7 @@ Painter::Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log
     // Room for a busy scene (the stage keeps as many object slots), so that warm frames
     // never grow these.
     for (auto* list : {&collected_, &lastCollected_, &drawList_}) list->reserve(512);
+    shown_.reserve(512);
     for (auto& list : picked_) list.resize(512);
     damage_.reserve(64);
 }
@@ -237,22 +239,35 @@ bool Painter::show(const Color& bg, bool force) {
         const SDL_Rect all{0, 0, kept_.w, kept_.h};
         SDL_RenderCopy(renderer_, kept_.picture, &all, &all);
         from = kept_.count;
-    } else {
+    } else if (cutHidden_) {
+        // Under a picture that covers the screen nothing shows: neither the clear nor
+        // what lies below; what a later opaque picture hides of the rest is left unfilled.
+        const DrawOp& head = screen_.ops().front();
+        from = hiddenBelow(screen_.ops(), {0, 0, int(head.w), int(head.h)});
+        shownParts(screen_.ops(), int(head.w), int(head.h), shown_);
+    }
+    if (from == 0) {
         SDL_SetRenderDrawColor(renderer_, byte(bg.r), byte(bg.g), byte(bg.b), 255);
         SDL_RenderClear(renderer_);
     }
-    replay(from, screen_.ops().size());
+    replay(from, screen_.ops().size(), nullptr, kept_.count == 0 && cutHidden_ ? &shown_ : nullptr);
     // Not on the very first frame: reading the mark back waits for the whole frame to be
     // drawn, and a window's first, with the driver's first shaders, is its slowest.
     if (!force && keepUnchanged_ && frame_ > 1) markScreen();
     return true;
 }
 
-void Painter::replay(size_t from, size_t to, const DamageBox* within) {
+void Painter::replay(size_t from, size_t to, const DamageBox* within, const std::vector<DamageBox>* parts) {
     // Within a box every clip is cut to it, and a copy that cannot reach it is left out.
     const SDL_Rect box = within ? SDL_Rect{within->x0, within->y0, within->x1 - within->x0, within->y1 - within->y0}
                                 : SDL_Rect{};
     bool shut = false;  // the clip in force misses the box
+    // A clip is exact on the GPU renderers; SDL's own samples a scaled copy cut by one a
+    // little apart from the copy uncut, so there only what is hidden whole is left out.
+    const bool cuts = parts && !softwareRenderer();
+    bool ownClip = false;  // a copy's own clip is in force
+    const DrawOp& head = screen_.ops().front();
+    const DamageBox screen{0, 0, int(head.w), int(head.h)};
     for (size_t i = from; i < to; ++i) {
         const DrawOp& op = screen_.ops()[i];
         if (op.kind != DrawOp::Kind::Copy) {
@@ -260,6 +275,7 @@ void Painter::replay(size_t from, size_t to, const DamageBox* within) {
             const bool clip = op.kind == DrawOp::Kind::Clip;
             if (!within) {
                 SDL_RenderSetClipRect(renderer_, clip ? &r : nullptr);
+                ownClip = false;
                 continue;
             }
             SDL_Rect cut = box;
@@ -271,6 +287,18 @@ void Painter::replay(size_t from, size_t to, const DamageBox* within) {
             if (shut) continue;
             const DamageBox b = touchedBy(op);
             if (b.x1 <= within->x0 || b.x0 >= within->x1 || b.y1 <= within->y0 || b.y0 >= within->y1) continue;
+        }
+        if (parts) {
+            const DamageBox& part = (*parts)[i];
+            if (part.x0 >= part.x1) continue;  // hidden whole
+            if (cuts && !(part == screen)) {
+                const SDL_Rect r{part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0};
+                SDL_RenderSetClipRect(renderer_, &r);
+                ownClip = true;
+            } else if (ownClip) {
+                SDL_RenderSetClipRect(renderer_, nullptr);
+                ownClip = false;
+            }
         }
         auto* t = static_cast<SDL_Texture*>(const_cast<void*>(op.texture));
         SDL_SetTextureColorMod(t, op.mod[0], op.mod[1], op.mod[2]);
@@ -286,6 +314,12 @@ void Painter::replay(size_t from, size_t to, const DamageBox* within) {
             SDL_RenderCopyExF(renderer_, t, part, &dst, op.angle, &centre, SDL_RendererFlip(op.flip));
         }
     }
+    if (ownClip) SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+bool Painter::softwareRenderer() const {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 void Painter::drawItem(const Stage& stage, const Item& item) {

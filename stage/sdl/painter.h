@@ -37,6 +37,7 @@ public:
     bool draw(const Stage& stage, bool force = false);
     void redrawNext() { screen_.invalidate(); }  // the window's pixels were lost
     void keepUnchanged(bool on) { keepUnchanged_ = on; }
+    void cutHidden(bool on) { cutHidden_ = on; }
     void dropTextures();            // after the renderer lost them (resize on some drivers)
     const BackendStats& stats() const { return stats_; }
     TextureFigures textures() const { return textures_.figures(); }
@@ -116,7 +117,10 @@ private:
     void blit(const Blit& b);
     void setClip(const SDL_Rect* r);
     bool show(const Color& background, bool force);  // the frame's draw list, to the renderer; false: nothing to present
-    void replay(size_t from, size_t to, const DamageBox* within = nullptr);
+    // `parts`: each copy cut to what shows of it (stage/draw/cover.h).
+    void replay(size_t from, size_t to, const DamageBox* within = nullptr,
+                const std::vector<DamageBox>* parts = nullptr);
+    bool softwareRenderer() const;
     // Redrawing only what changed, where the screen keeps its pixels (painter_partial.cpp).
     bool showChanges();  // the boxes of damage_ only
     void checkScreenKeeps();
@@ -194,6 +198,9 @@ private:
     DrawList screen_;
     bool composing_ = false;  // drawing into a group's picture, not the screen
     bool keepUnchanged_ = true;
+    // A whole frame leaves unfilled what opaque pictures hide (off: to compare the two).
+    bool cutHidden_ = true;
+    std::vector<DamageBox> shown_;  // of each copy of the frame drawn whole
     // The still bottom of a calm frame, drawn once into a picture of the screen's size and
     // copied in one go while it stays the same.
     struct {

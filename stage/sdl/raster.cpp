@@ -359,6 +359,44 @@ SDL_Surface* unpackRuns(std::string_view bytes, int w, int h) {
     return s;
 }
 
+std::vector<RunsPart> splitRuns(std::string_view bytes, int w, int h, int parts) {
+    if (w <= 0 || h <= 0 || w > kMaxRasterSide || h > kMaxRasterSide || parts < 1 || bytes.size() < 16 ||
+        std::memcmp(bytes.data(), kRunsMagic, 8) != 0 || get32(bytes.data() + 8) != uint32_t(w) ||
+        get32(bytes.data() + 12) != uint32_t(h))
+        return {};
+    const size_t total = size_t(w) * h;
+    std::vector<RunsPart> starts{{16, 0}};
+    size_t at = 0, pos = 16;
+    while (pos < bytes.size()) {
+        if (bytes.size() - pos < 4) return {};
+        const uint32_t tag = get32(bytes.data() + pos);
+        const size_t n = tag & ~kLiteral;
+        const size_t size = 4 + ((tag & kLiteral) ? n * 4 : 4);
+        if (n == 0 || n > total - at || bytes.size() - pos < size) return {};
+        pos += size;
+        at += n;
+        if (at < total && at >= total * starts.size() / size_t(parts)) starts.push_back({pos, at});
+    }
+    if (at != total) return {};
+    starts.push_back({pos, at});
+    return starts;
+}
+
+void unpackRunsPart(std::string_view bytes, const RunsPart& from, const RunsPart& to, uint32_t* px) {
+    for (size_t pos = from.pos, at = from.at; pos < to.pos;) {
+        const uint32_t tag = get32(bytes.data() + pos);
+        const size_t n = tag & ~kLiteral;
+        if (tag & kLiteral) {
+            std::memcpy(px + at, bytes.data() + pos + 4, n * 4);
+            pos += 4 + n * 4;
+        } else {
+            std::fill_n(px + at, n, get32(bytes.data() + pos + 4));
+            pos += 8;
+        }
+        at += n;
+    }
+}
+
 uint64_t contentHash(std::string_view bytes) {
     uint64_t h = 0xcbf29ce484222325ull;
     for (unsigned char c : bytes) {

@@ -81,6 +81,15 @@ bool savePng(SDL_Surface* surface, const std::filesystem::path& file, std::strin
 // null unless the bytes are exactly a `w` x `h` picture.
 std::string packRuns(const SDL_Surface* surface, size_t atMost = SIZE_MAX);  // empty past atMost
 SDL_Surface* unpackRuns(std::string_view bytes, int w, int h);
+// A large picture's runs unpacked on several threads: `splitRuns` checks them as
+// `unpackRuns` does and gives where each of about `parts` equal parts starts, then the end
+// (empty when they are not a `w` x `h` picture); each part then fills its own pixels of a
+// surface whose rows are packed.
+struct RunsPart {
+    size_t pos = 0, at = 0;  // its first tag, its first pixel
+};
+std::vector<RunsPart> splitRuns(std::string_view bytes, int w, int h, int parts);
+void unpackRunsPart(std::string_view bytes, const RunsPart& from, const RunsPart& to, uint32_t* pixels);
 
 // 64-bit FNV-1a of a byte string; names cache files.
 uint64_t contentHash(std::string_view bytes);

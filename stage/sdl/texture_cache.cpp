@@ -49,6 +49,8 @@ constexpr double kRunsAboveMs = 0.5;
 // A picture made ahead this large waits for its texture packed as runs (when they are
 // smaller): a background can wait a whole scene for a rest long enough to make it.
 constexpr size_t kPackWaitingFrom = 1 << 20;
+// Pixels this large are let go on the writer's thread (see `Writer::discard`).
+constexpr size_t kDiscardAsideFrom = 1 << 20;
 
 // Rasterised pictures come out as RGBA32; PNGs read back may come in another layout.
 SDL_Surface* asRgba(SDL_Surface* s) {
@@ -95,24 +97,40 @@ SDL_Texture* unfilteredTexture(SDL_Renderer* renderer, SDL_Surface* s) {
     return t;
 }
 
-// The box of texels that are not wholly see-through, grown by `reach` on each side so that
-// a filtered copy reaches none of what is left out; empty when it is the whole picture.
-TexelBox shownBox(const SDL_Surface* s, int reach) {
-    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+// The texels that are not wholly see-through, first and last on each axis; x1 < 0: none.
+PixelScan::Box visibleTexels(const SDL_Surface* s) {
+    PixelScan::Box b{s->w, s->h, -1, -1};
     const auto* rows = static_cast<const uint8_t*>(s->pixels);
     for (int y = 0; y < s->h; ++y) {
         const uint8_t* p = rows + size_t(y) * s->pitch;
         for (int x = 0; x < s->w; ++x)
             if (p[x * 4 + 3] != 0) {
-                x0 = std::min(x0, x), x1 = std::max(x1, x);
-                y0 = std::min(y0, y), y1 = std::max(y1, y);
+                b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
+                b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
             }
     }
-    if (x1 < 0) return {};  // nothing shows: drawn as it is, rare enough
-    x0 = std::max(x0 - reach, 0), y0 = std::max(y0 - reach, 0);
-    x1 = std::min(x1 + reach, s->w - 1), y1 = std::min(y1 + reach, s->h - 1);
-    if (x0 == 0 && y0 == 0 && x1 == s->w - 1 && y1 == s->h - 1) return {};
-    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    return b;
+}
+
+// Those texels grown by `reach` on each side so that a filtered copy reaches none of what
+// is left out; empty when it is the whole picture.
+TexelBox shownBox(PixelScan::Box b, int w, int h, int reach) {
+    if (b.x1 < 0) return {};  // nothing shows: drawn as it is, rare enough
+    b.x0 = std::max(b.x0 - reach, 0), b.y0 = std::max(b.y0 - reach, 0);
+    b.x1 = std::min(b.x1 + reach, w - 1), b.y1 = std::min(b.y1 + reach, h - 1);
+    if (b.x0 == 0 && b.y0 == 0 && b.x1 == w - 1 && b.y1 == h - 1) return {};
+    return {b.x0, b.y0, b.x1 - b.x0 + 1, b.y1 - b.y0 + 1};
+}
+
+// What a texture made of `s` needs to know of its pixels, given whether it may cover its box.
+PixelScan scanPixels(SDL_Surface* s, int w, int h, bool mayCover) {
+    PixelScan scan;
+    SDL_Surface* box = askedBox(s, w, h);
+    scan.done = true;
+    scan.opaque = mayCover && everyPixelOpaque(box);
+    if (!scan.opaque) scan.visible = visibleTexels(box);
+    if (box != s) SDL_FreeSurface(box);
+    return scan;
 }
 
 // A cached picture, when the file under its name is one: a plain file (no link, pipe or
@@ -216,6 +234,22 @@ public:
         wake_.notify_one();
     }
 
+    // Pixels no longer needed: letting a large picture go gives its pages back to the system,
+    // a millisecond of the switch that the writer can take while it has nothing to write.
+    // While it writes, they go at once, so they are never held longer than before.
+    void discard(SDL_Surface* box, SDL_Surface* s) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!writing_ && jobs_.empty()) {
+                jobs_.push_back({{}, box, s, false, {}});
+                box = s = nullptr;
+            }
+        }
+        if (!s) return wake_.notify_one();
+        if (box != s) SDL_FreeSurface(box);
+        SDL_FreeSurface(s);
+    }
+
 private:
     struct Job {
         std::filesystem::path file;
@@ -233,13 +267,21 @@ private:
                 if (jobs_.empty()) return;
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
+                writing_ = true;
             }
             write(job);
+            std::lock_guard lock(mutex_);
+            writing_ = false;
         }
     }
     // Written aside and renamed, so a run killed mid-write leaves no half file. A picture of
     // flat colours goes as runs, which read back many times quicker than a PNG.
     static void write(const Job& job) {
+        if (job.file.empty()) {
+            if (job.box != job.surface) SDL_FreeSurface(job.box);
+            SDL_FreeSurface(job.surface);
+            return;
+        }
         auto file = job.file;
         // A quick picture that would go as PNG goes as runs all the same while they are
         // smaller than its pixels: rasterising it again would cost more than either.
@@ -268,6 +310,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
+    bool writing_ = false;
     bool stop_ = false;
     std::thread thread_;
 };
@@ -403,7 +446,7 @@ void TextureCache::makeWanted() {
     }
     struct Task {
         size_t job;
-        int column;  // -1: the picture itself
+        int column;  // -1: the picture itself; -2: its pixels read
     };
     std::mutex mutex;
     std::condition_variable changed, fetched;
@@ -415,6 +458,20 @@ void TextureCache::makeWanted() {
     auto run = [&](Task t) {
         Job& j = jobs[t.job];
         const Entry& e = *wanted_[t.job].entry;
+        if (t.column == -2) {
+            // Read here rather than where the texture is made: that thread makes them one by one.
+            const bool again =
+                j.columns && std::find(j.columnDone.begin(), j.columnDone.end(), 0) != j.columnDone.end();
+            if (j.got.surface && !again)
+                j.got.scan = scanPixels(j.got.surface, j.got.w, j.got.h, j.opacity == Opacity::Opaque);
+            return 0;
+        }
+        if (t.column >= 0 && !j.got.parts.empty()) {
+            const auto k = size_t(t.column);
+            unpackRunsPart(j.got.readRuns, j.got.parts[k], j.got.parts[k + 1],
+                           static_cast<uint32_t*>(j.got.surface->pixels));
+            return 0;
+        }
         if (t.column >= 0) {
             const auto began = std::chrono::steady_clock::now();
             j.columnDone[size_t(t.column)] = j.columns->rasterise(t.column, j.got.surface);
@@ -436,6 +493,7 @@ void TextureCache::makeWanted() {
             whole = j.opacity != Opacity::Opaque && double(w) * h >= kColumnsFrom;
         }
         j.got = whole ? fetch(e, j.side) : fetch(e, j.side, int(cores), &j.columns);
+        if (!j.got.parts.empty()) return int(j.got.parts.size()) - 1;
         if (!j.columns) return 0;
         j.columnMs.assign(size_t(j.columns->count()), 0);
         j.columnDone.assign(size_t(j.columns->count()), 0);
@@ -456,7 +514,11 @@ void TextureCache::makeWanted() {
             // Ahead of the smaller pictures: they fill in round the columns.
             for (int k = columns - 1; k >= 0; --k) tasks.push_front({t.job, k});
             left[t.job] += columns - 1;
-            if (left[t.job] == 0) {
+            if (left[t.job] == 0 && t.column != -2) {
+                // All in: its pixels are read next, ahead of the rest.
+                tasks.push_front({t.job, -2});
+                left[t.job] = 1;
+            } else if (left[t.job] == 0) {
                 ready.push_back(t.job);
                 fetched.notify_one();
             }
@@ -606,6 +668,24 @@ TextureCache::Fetched TextureCache::fetch(const Entry& e, int side, int columns,
         char name[64];
         std::snprintf(name, sizeof name, "%016llx_%dx%d.png", (unsigned long long)e.hash, f.w, f.h);
         f.cached = cacheDir_ / name;
+        const auto runs = std::filesystem::path(f.cached).replace_extension(kRunsExtension);
+        // A large picture's runs are unpacked by the helper threads together, as its columns
+        // would be rasterised: on one, a background's read would hold up the switch.
+        const int parts = std::min(columns, int(double(f.w) * f.h / kColumnPixels));
+        if (cut && parts > 1 && double(f.w) * f.h >= kColumnsFrom) {
+            std::string bytes = readCacheFile(runs, f.w, f.h);
+            std::vector<RunsPart> starts = splitRuns(bytes, f.w, f.h, parts);
+            if (!starts.empty() &&
+                (f.surface = SDL_CreateRGBSurfaceWithFormat(0, f.w, f.h, 32, SDL_PIXELFORMAT_RGBA32))) {
+                if (f.surface->pitch == f.w * 4) {
+                    f.fromDisk = true;
+                    f.readRuns = std::move(bytes);
+                    f.parts = std::move(starts);
+                    return f;
+                }
+                SDL_FreeSurface(std::exchange(f.surface, nullptr));
+            }
+        }
         if ((f.surface = readCachedRuns(std::filesystem::path(f.cached).replace_extension(kRunsExtension), f.w, f.h)) ||
             (f.surface = readCachedPng(f.cached, f.w, f.h))) {
             f.fromDisk = true;
@@ -653,7 +733,10 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
         return false;
     }
     SDL_Surface* box = askedBox(s, w, h);
-    const bool opaque = e.opacity == Opacity::Opaque && everyPixelOpaque(box);
+    // Scanned on a helper already where the picture was fetched beside others.
+    const PixelScan scan =
+        fetched.scan.done ? fetched.scan : scanPixels(s, w, h, e.opacity == Opacity::Opaque);
+    const bool opaque = e.opacity == Opacity::Opaque && scan.opaque;
     // Made at the size it is drawn, an opaque picture (a background at rest) needs no
     // filtering, which is most of what a software renderer spends on it. The filter is
     // chosen as the texture is made: changing it later rebinds textures behind the
@@ -664,7 +747,8 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     // A nearest copy reads only the texel under each pixel; a filtered one, those beside it too.
     SDL_ScaleMode filter = SDL_ScaleModeLinear;
     if (t) SDL_GetTextureScaleMode(t, &filter);
-    const TexelBox shown = opaque ? TexelBox{} : shownBox(box, filter == SDL_ScaleModeNearest ? 0 : 1);
+    const TexelBox shown =
+        opaque ? TexelBox{} : shownBox(scan.visible, box->w, box->h, filter == SDL_ScaleModeNearest ? 0 : 1);
     // The file holds the asked-for box only: the next start looks for exactly that size.
     // Packed already (made ahead), the pixels need not wait for the writer.
     const bool packed = !fetched.runs.empty();
@@ -673,8 +757,12 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     } else {
         if (fetched.toDisk)
             writer_->add(std::move(fetched.cached), nullptr, nullptr, true, std::move(fetched.runs));
-        if (box != s) SDL_FreeSurface(box);
-        SDL_FreeSurface(s);
+        if (writer_ && size_t(w) * h * 4 >= kDiscardAsideFrom) {
+            writer_->discard(box, s);
+        } else {
+            if (box != s) SDL_FreeSurface(box);
+            SDL_FreeSurface(s);
+        }
     }
     if (!t) {
         if (reported_.insert(e.asset).second)

@@ -7,8 +7,8 @@
 // the first visit of a scene does not wait for the PNG encoder.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,6 +20,7 @@
 
 #include "stage/content/assets.h"
 #include "stage/core/services.h"
+#include "stage/sdl/raster.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -55,6 +56,16 @@ struct CachedTexture {
     // The texels that can show, grown by one for the filter's reach: the see-through margin
     // around them is left undrawn. Empty: all of it.
     TexelBox shown;
+};
+
+// What a picture's pixels say about its texture, read once they are in.
+struct PixelScan {
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive; x1 < 0: nothing shows
+    };
+    bool done = false;
+    bool opaque = false;  // every pixel covers (asked only of a picture that may)
+    Box visible;          // the texels not wholly see-through, when not opaque
 };
 
 class TextureCache {
@@ -120,6 +131,10 @@ private:
         std::string error;
         std::filesystem::path cached;
         std::string runs;  // the picture packed as runs already: written as they are
+        PixelScan scan;
+        // Runs read back and checked, to be unpacked into `surface` in these parts.
+        std::string readRuns;
+        std::vector<RunsPart> parts;
     };
     enum class Opacity { Unknown, Opaque, Clear };
     struct Wanted {
