@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -286,6 +287,13 @@ uint32_t get32(const char* p) {
     return v;
 }
 
+// The runs header says exactly a `w` x `h` picture.
+bool runsOf(std::string_view bytes, int w, int h) {
+    return w > 0 && h > 0 && w <= kMaxRasterSide && h <= kMaxRasterSide && bytes.size() >= 16 &&
+           std::memcmp(bytes.data(), kRunsMagic, 8) == 0 && get32(bytes.data() + 8) == uint32_t(w) &&
+           get32(bytes.data() + 12) == uint32_t(h);
+}
+
 }  // namespace
 
 // A tag, then one pixel for a run of equal ones, or as many pixels as the tag says. Read in
@@ -322,10 +330,7 @@ std::string packRuns(const SDL_Surface* s, size_t atMost) {
 }
 
 SDL_Surface* unpackRuns(std::string_view bytes, int w, int h) {
-    if (w <= 0 || h <= 0 || w > kMaxRasterSide || h > kMaxRasterSide || bytes.size() < 16 ||
-        std::memcmp(bytes.data(), kRunsMagic, 8) != 0 || get32(bytes.data() + 8) != uint32_t(w) ||
-        get32(bytes.data() + 12) != uint32_t(h))
-        return nullptr;
+    if (!runsOf(bytes, w, h)) return nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
     // The surface's rows are packed (pitch w * 4), so the pixels can be filled as one line.
@@ -360,10 +365,7 @@ SDL_Surface* unpackRuns(std::string_view bytes, int w, int h) {
 }
 
 std::vector<RunsPart> splitRuns(std::string_view bytes, int w, int h, int parts) {
-    if (w <= 0 || h <= 0 || w > kMaxRasterSide || h > kMaxRasterSide || parts < 1 || bytes.size() < 16 ||
-        std::memcmp(bytes.data(), kRunsMagic, 8) != 0 || get32(bytes.data() + 8) != uint32_t(w) ||
-        get32(bytes.data() + 12) != uint32_t(h))
-        return {};
+    if (parts < 1 || !runsOf(bytes, w, h)) return {};
     const size_t total = size_t(w) * h;
     std::vector<RunsPart> starts{{16, 0}};
     size_t at = 0, pos = 16;
@@ -395,6 +397,39 @@ void unpackRunsPart(std::string_view bytes, const RunsPart& from, const RunsPart
         }
         at += n;
     }
+}
+
+bool unpackRunsInBands(std::string_view bytes, int w, int h, uint32_t* band, int bandRows,
+                       const std::function<bool(int firstRow, int rows)>& take) {
+    if (bandRows < 1 || !runsOf(bytes, w, h)) return false;
+    const size_t total = size_t(w) * h, bandPixels = size_t(w) * size_t(bandRows);
+    size_t at = 0, pos = 16, left = 0, inBand = 0;
+    bool literal = false;
+    uint32_t value = 0;
+    while (at < total) {
+        if (left == 0) {  // the next tag
+            if (bytes.size() - pos < 4) return false;
+            const uint32_t tag = get32(bytes.data() + pos);
+            pos += 4;
+            left = tag & ~kLiteral;
+            literal = tag & kLiteral;
+            if (left == 0 || left > total - at || bytes.size() - pos < (literal ? left * 4 : 4)) return false;
+            if (!literal) value = get32(bytes.data() + pos), pos += 4;
+        }
+        const size_t room = std::min(bandPixels, total - (at - inBand)) - inBand;
+        const size_t n = std::min(left, room);
+        if (literal)
+            std::memcpy(band + inBand, bytes.data() + pos, n * 4), pos += n * 4;
+        else
+            std::fill_n(band + inBand, n, value);
+        left -= n, at += n, inBand += n;
+        if (inBand == std::min(bandPixels, total - (at - inBand))) {
+            const int rows = int(inBand / size_t(w));
+            if (!take(int((at - inBand) / size_t(w)), rows)) return false;
+            inBand = 0;
+        }
+    }
+    return pos == bytes.size();
 }
 
 uint64_t contentHash(std::string_view bytes) {

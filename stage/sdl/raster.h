@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,6 +91,11 @@ struct RunsPart {
 };
 std::vector<RunsPart> splitRuns(std::string_view bytes, int w, int h, int parts);
 void unpackRunsPart(std::string_view bytes, const RunsPart& from, const RunsPart& to, uint32_t* pixels);
+// Runs unpacked `bandRows` rows at a time into `band` (w * bandRows pixels), each band handed
+// to `take` as it fills: a large picture's pixels need never be whole in memory. False when
+// the bytes are not exactly a `w` x `h` picture or `take` gives up.
+bool unpackRunsInBands(std::string_view bytes, int w, int h, uint32_t* band, int bandRows,
+                       const std::function<bool(int firstRow, int rows)>& take);
 
 // 64-bit FNV-1a of a byte string; names cache files.
 uint64_t contentHash(std::string_view bytes);

@@ -62,17 +62,21 @@ SDL_Surface* asRgba(SDL_Surface* s) {
 
 // The outermost ring may be partly covered where the picture's box does not fall on
 // whole pixels; drawn without blending it shows the same colour, a shade off at most.
-bool everyPixelOpaque(const SDL_Surface* s) {
-    const auto* rows = static_cast<const uint8_t*>(s->pixels);
-    for (int y = 0; y < s->h; ++y) {
-        const uint8_t* p = rows + size_t(y) * s->pitch;
-        const bool edge = y == 0 || y == s->h - 1;
-        for (int x = 0; x < s->w; ++x) {
+// `rows` are rows `first`.. of a picture `h` rows high.
+bool rowsOpaque(const uint8_t* rows, int pitch, int w, int first, int count, int h) {
+    for (int y = first; y < first + count; ++y) {
+        const uint8_t* p = rows + size_t(y - first) * size_t(pitch);
+        const bool edge = y == 0 || y == h - 1;
+        for (int x = 0; x < w; ++x) {
             const uint8_t a = p[x * 4 + 3];
-            if (a != 255 && !((edge || x == 0 || x == s->w - 1) && a > 0)) return false;
+            if (a != 255 && !((edge || x == 0 || x == w - 1) && a > 0)) return false;
         }
     }
     return true;
+}
+
+bool everyPixelOpaque(const SDL_Surface* s) {
+    return rowsOpaque(static_cast<const uint8_t*>(s->pixels), s->pitch, s->w, 0, s->h, s->h);
 }
 
 // The rasteriser may round a side up by a pixel it leaves empty: only the asked-for w x h
@@ -85,11 +89,12 @@ SDL_Surface* askedBox(SDL_Surface* s, int w, int h) {
 }
 
 // A texture made without filtering; the window's own choice stays for the pictures after it.
-SDL_Texture* unfilteredTexture(SDL_Renderer* renderer, SDL_Surface* s) {
+template <class Make>
+SDL_Texture* unfiltered(Make make) {
     const char* was = SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY);
     const std::string before = was ? was : "";
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+    SDL_Texture* t = make();
     if (was)
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, before.c_str());
     else
@@ -627,6 +632,7 @@ bool TextureCache::makeAhead(Ahead& a) {
     Entry& e = *a.entry;
     e.opacity = a.opacity;
     e.lastPixels = -1;
+    if (!a.packed.empty() && a.exact && a.opacity == Opacity::Opaque && makeInBands(e, a)) return true;
     if (!a.packed.empty()) {
         a.got.surface = unpackRuns(a.packed, a.got.w, a.got.h);
         a.got.runs = std::move(a.packed);
@@ -636,6 +642,35 @@ bool TextureCache::makeAhead(Ahead& a) {
     Fetched got = std::move(a.got);
     a.got.surface = nullptr;  // make() has the pixels now
     return make(e, a.side, a.exact, std::move(got));
+}
+
+// A picture that waited packed and covers its box at exactly its size (a background) fills
+// its texture a band of rows at a time: its whole pixels never sit beside the texture, 5 MB
+// at the moment a switch takes it in. Anything unexpected leaves it to the whole way.
+bool TextureCache::makeInBands(Entry& e, Ahead& a) {
+    constexpr int kBandRows = 32;
+    const int w = a.got.w, h = a.got.h;
+    SDL_Texture* t = spareOf(w, h, true);
+    if (!t)
+        t = unfiltered([&] {
+            return SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        });
+    if (!t) return false;
+    std::vector<uint32_t> band(size_t(w) * kBandRows);
+    const bool filled = unpackRunsInBands(a.packed, w, h, band.data(), kBandRows, [&](int first, int rows) {
+        const SDL_Rect r{0, first, w, rows};
+        return rowsOpaque(reinterpret_cast<const uint8_t*>(band.data()), w * 4, w, first, rows, h) &&
+               SDL_UpdateTexture(t, &r, band.data(), w * 4) == 0;
+    });
+    if (!filled) {
+        SDL_DestroyTexture(t);
+        return false;
+    }
+    counted(a.got);
+    if (a.got.toDisk) writer_->add(std::move(a.got.cached), nullptr, nullptr, true, std::move(a.packed));
+    std::string().swap(a.packed);
+    install(e, {t, w, h, true, {}}, true);
+    return true;
 }
 
 uint64_t TextureCache::bytesAhead(const Ahead& a) const {
@@ -715,13 +750,17 @@ SDL_Surface* TextureCache::accept(Entry& e, Fetched& f) {
         if (reported_.insert(e.asset).second) log_.error("render: " + f.error);
         return nullptr;
     }
+    counted(f);
+    return f.surface;
+}
+
+void TextureCache::counted(Fetched& f) {
     if (f.fromDisk) {
         ++stats_.diskCacheHits;
     } else {
         ++stats_.rasterised;
         f.toDisk = writer_ && f.ms >= std::min(limits_.diskAboveMs, kRunsAboveMs);
     }
-    return f.surface;
 }
 
 bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
@@ -743,7 +782,8 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
     // renderer's back.
     const bool nearest = opaque && exact;
     SDL_Texture* t = box->format->format == SDL_PIXELFORMAT_RGBA32 ? takeSpare(box, nearest) : nullptr;
-    if (!t) t = nearest ? unfilteredTexture(renderer_, box) : SDL_CreateTextureFromSurface(renderer_, box);
+    if (!t && nearest) t = unfiltered([&] { return SDL_CreateTextureFromSurface(renderer_, box); });
+    if (!t && !nearest) t = SDL_CreateTextureFromSurface(renderer_, box);
     // A nearest copy reads only the texel under each pixel; a filtered one, those beside it too.
     SDL_ScaleMode filter = SDL_ScaleModeLinear;
     if (t) SDL_GetTextureScaleMode(t, &filter);
@@ -770,15 +810,19 @@ bool TextureCache::make(Entry& e, int side, bool exact, Fetched fetched) {
         if (!e.tex.texture) e.failed = true;
         return false;
     }
-    release(e);
-    e.tex = {t, w, h, opaque, shown};
-    e.nearest = nearest;
-    e.side = std::max(w, h);
-    SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    ++count_;
-    bytes_ += uint64_t(w) * h * 4;
-    keepInBudget(e);
+    install(e, {t, w, h, opaque, shown}, nearest);
     return true;
+}
+
+void TextureCache::install(Entry& e, CachedTexture made, bool nearest) {
+    release(e);
+    e.tex = made;
+    e.nearest = nearest;
+    e.side = std::max(made.w, made.h);
+    SDL_SetTextureBlendMode(made.texture, made.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    ++count_;
+    bytes_ += uint64_t(made.w) * made.h * 4;
+    keepInBudget(e);
 }
 
 void TextureCache::release(Entry& e) {
@@ -857,14 +901,19 @@ void TextureCache::keepSparesFor(const std::vector<std::pair<int, int>>& sizes) 
 }
 
 SDL_Texture* TextureCache::takeSpare(SDL_Surface* box, bool nearest) {
+    SDL_Texture* t = spareOf(box->w, box->h, nearest);
+    if (t && SDL_UpdateTexture(t, nullptr, box->pixels, box->pitch) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    return t;
+}
+
+SDL_Texture* TextureCache::spareOf(int w, int h, bool nearest) {
     for (size_t i = 0; i < spare_.size(); ++i) {
         const Spare sp = spare_[i];
-        if (sp.w != box->w || sp.h != box->h || sp.nearest != nearest) continue;
+        if (sp.w != w || sp.h != h || sp.nearest != nearest) continue;
         spare_.erase(spare_.begin() + std::ptrdiff_t(i));
-        if (SDL_UpdateTexture(sp.texture, nullptr, box->pixels, box->pitch) != 0) {
-            SDL_DestroyTexture(sp.texture);
-            return nullptr;
-        }
         SDL_SetTextureColorMod(sp.texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(sp.texture, 255);
         return sp.texture;

@@ -162,6 +162,8 @@ private:
     // columns that fill it.
     Fetched fetch(const Entry& e, int side, int columns = 1, std::unique_ptr<SvgColumns>* cut = nullptr) const;
     SDL_Surface* accept(Entry& e, Fetched& f);
+    void counted(Fetched& f);  // a picture taken in: the stats, and whether it goes to disk
+    void install(Entry& e, CachedTexture made, bool nearest);
     bool make(Entry& e, int side, bool exact, Fetched fetched);
     void release(Entry& e);
     SDL_Texture* takeOut(Entry& e);                              // its texture, no longer counted as live
@@ -175,8 +177,10 @@ private:
     void dropSpares();
     void keepSparesFor(const std::vector<std::pair<int, int>>& sizes);
     SDL_Texture* takeSpare(SDL_Surface* box, bool nearest);
+    SDL_Texture* spareOf(int w, int h, bool nearest);
     void keepInBudget(const Entry& keep);
     bool makeAhead(Ahead& a);
+    bool makeInBands(Entry& e, Ahead& a);
     void makeAdopted();  // the pictures taken in at a scene load, their textures now
 
     SDL_Renderer* renderer_;
