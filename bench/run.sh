@@ -161,13 +161,14 @@ if cc -O2 -shared -fPIC -o "$WORK/firstpresent.so" bench/firstpresent.c -ldl 2>/
   done
 fi
 
-echo "== package: stripped binary, content, assets and sounds"
+echo "== package: stripped binary, content and its compiled form, assets and sounds"
 strip -o "$WORK/sweetlab.stripped" "$GAME"
 bin=$(stat -c %s "$WORK/sweetlab.stripped")
 # The SDL side ships as a module beside it.
 for m in build/lib/sweetlab/*.so; do
   [ -f "$m" ] && strip -o "$WORK/module.stripped" "$m" && bin=$(( bin + $(stat -c %s "$WORK/module.stripped") ))
 done
-data=$(du -sbL content assets build/share/sweetlab/sounds | awk '{ s += $1 } END { print s }')
+# The compiled content ships beside the content it was made from.
+data=$(du -sbL content assets build/share/sweetlab/sounds build/share/sweetlab/content.form | awk '{ s += $1 } END { print s }')
 snd=$(du -sb build/share/sweetlab/sounds | cut -f1)
 say "  total (sounds as Ogg Vorbis)" "$(( (bin + data) / 1000 )) kB, sounds $((snd / 1000)) kB (goal: 4000 kB)"
