@@ -26,7 +26,11 @@ float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 Painter::Painter(SDL_Renderer* renderer, const AssetCatalog& assets, Logger& log,
                  std::filesystem::path cacheDir, std::string fontPath, TextureLimits limits)
-    : renderer_(renderer), assets_(assets), log_(log), fontPath_(std::move(fontPath)),
+    : renderer_(renderer),
+      software_(IsSoftware(renderer)),
+      assets_(assets),
+      log_(log),
+      fontPath_(std::move(fontPath)),
       textures_(renderer, assets, log, UsableCacheDir(std::move(cacheDir), log), stats_, limits) {
     // Room for a busy scene (the stage keeps as many object slots), so that warm frames
     // never grow these.
@@ -264,7 +268,7 @@ void Painter::replay(size_t from, size_t to, const DamageBox* within, const std:
     bool shut = false;  // the clip in force misses the box
     // A clip is exact on the GPU renderers; SDL's own samples a scaled copy cut by one a
     // little apart from the copy uncut, so there only what is hidden whole is left out.
-    const bool cuts = parts && !softwareRenderer();
+    const bool cuts = parts && !software_;
     bool ownClip = false;  // a copy's own clip is in force
     const DrawOp& head = screen_.ops().front();
     const DamageBox screen{0, 0, int(head.w), int(head.h)};
@@ -317,9 +321,9 @@ void Painter::replay(size_t from, size_t to, const DamageBox* within, const std:
     if (ownClip) SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-bool Painter::softwareRenderer() const {
+bool Painter::IsSoftware(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
-    return SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    return renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 void Painter::drawItem(const Stage& stage, const Item& item) {

@@ -46,6 +46,7 @@ public:
     // the window starts) gets it here, before the first frame.
     void attach(SDL_Renderer* renderer) {
         renderer_ = renderer;
+        software_ = IsSoftware(renderer);
         textures_.attach(renderer);
     }
 
@@ -120,7 +121,7 @@ private:
     // `parts`: each copy cut to what shows of it (stage/draw/cover.h).
     void replay(size_t from, size_t to, const DamageBox* within = nullptr,
                 const std::vector<DamageBox>* parts = nullptr);
-    bool softwareRenderer() const;
+    static bool IsSoftware(SDL_Renderer* renderer);
     // Redrawing only what changed, where the screen keeps its pixels (painter_partial.cpp).
     bool showChanges();  // the boxes of damage_ only
     void checkScreenKeeps();
@@ -152,6 +153,7 @@ private:
     SDL_FPoint toScreen(const Stage& stage, Vec3 p) const;
 
     SDL_Renderer* renderer_;
+    bool software_ = false;  // SDL's own renderer, which cuts a scaled copy a little apart
     const AssetCatalog& assets_;
     Logger& log_;
     std::string fontPath_;

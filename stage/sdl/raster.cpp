@@ -330,37 +330,16 @@ std::string packRuns(const SDL_Surface* s, size_t atMost) {
 }
 
 SDL_Surface* unpackRuns(std::string_view bytes, int w, int h) {
-    if (!runsOf(bytes, w, h)) return nullptr;
+    const std::vector<RunsPart> whole = splitRuns(bytes, w, h, 1);  // checked whole first
+    if (whole.empty()) return nullptr;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
     // The surface's rows are packed (pitch w * 4), so the pixels can be filled as one line.
-    auto* px = static_cast<uint32_t*>(s->pixels);
-    const size_t total = size_t(w) * h;
-    size_t at = 0, pos = 16;
-    bool ok = s->pitch == w * 4;
-    while (ok && pos < bytes.size()) {
-        if (bytes.size() - pos < 4) ok = false;
-        if (!ok) break;
-        const uint32_t tag = get32(bytes.data() + pos);
-        pos += 4;
-        const size_t n = tag & ~kLiteral;
-        if (n == 0 || n > total - at) {
-            ok = false;
-        } else if (tag & kLiteral) {
-            ok = bytes.size() - pos >= n * 4;
-            if (ok) std::memcpy(px + at, bytes.data() + pos, n * 4);
-            pos += n * 4;
-        } else {
-            ok = bytes.size() - pos >= 4;
-            if (ok) std::fill_n(px + at, n, get32(bytes.data() + pos));
-            pos += 4;
-        }
-        at += n;
-    }
-    if (!ok || at != total || pos != bytes.size()) {
+    if (s->pitch != w * 4) {
         SDL_FreeSurface(s);
         return nullptr;
     }
+    unpackRunsPart(bytes, whole.front(), whole.back(), static_cast<uint32_t*>(s->pixels));
     return s;
 }
 

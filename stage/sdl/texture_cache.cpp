@@ -166,10 +166,6 @@ std::string readCacheFile(const std::filesystem::path& file, int w, int h) {
     return bytes;
 }
 
-SDL_Surface* readCachedRuns(const std::filesystem::path& file, int w, int h) {
-    return unpackRuns(readCacheFile(file, w, h), w, h);
-}
-
 SDL_Surface* readCachedPng(const std::filesystem::path& file, int w, int h) {
     const std::string bytes = readCacheFile(file, w, h);
     auto be32 = [&](size_t at) {
@@ -699,37 +695,37 @@ TextureCache::Fetched TextureCache::fetch(const Entry& e, int side, int columns,
                                           std::unique_ptr<SvgColumns>* cut) const {
     Fetched f;
     std::tie(f.w, f.h) = boxOf(e, side);
+    // Large enough for the helper threads to share: read back in parts, or rasterised in columns.
+    columns = std::min(columns, int(double(f.w) * f.h / kColumnPixels));
+    const bool shared = cut && columns > 1 && double(f.w) * f.h >= kColumnsFrom;
     if (!cacheDir_.empty()) {
         char name[64];
         std::snprintf(name, sizeof name, "%016llx_%dx%d.png", (unsigned long long)e.hash, f.w, f.h);
         f.cached = cacheDir_ / name;
-        const auto runs = std::filesystem::path(f.cached).replace_extension(kRunsExtension);
+        std::string runs =
+            readCacheFile(std::filesystem::path(f.cached).replace_extension(kRunsExtension), f.w, f.h);
         // A large picture's runs are unpacked by the helper threads together, as its columns
         // would be rasterised: on one, a background's read would hold up the switch.
-        const int parts = std::min(columns, int(double(f.w) * f.h / kColumnPixels));
-        if (cut && parts > 1 && double(f.w) * f.h >= kColumnsFrom) {
-            std::string bytes = readCacheFile(runs, f.w, f.h);
-            std::vector<RunsPart> starts = splitRuns(bytes, f.w, f.h, parts);
+        if (shared) {
+            std::vector<RunsPart> starts = splitRuns(runs, f.w, f.h, columns);
             if (!starts.empty() &&
                 (f.surface = SDL_CreateRGBSurfaceWithFormat(0, f.w, f.h, 32, SDL_PIXELFORMAT_RGBA32))) {
                 if (f.surface->pitch == f.w * 4) {
                     f.fromDisk = true;
-                    f.readRuns = std::move(bytes);
+                    f.readRuns = std::move(runs);
                     f.parts = std::move(starts);
                     return f;
                 }
                 SDL_FreeSurface(std::exchange(f.surface, nullptr));
             }
         }
-        if ((f.surface = readCachedRuns(std::filesystem::path(f.cached).replace_extension(kRunsExtension), f.w, f.h)) ||
-            (f.surface = readCachedPng(f.cached, f.w, f.h))) {
+        if ((f.surface = unpackRuns(runs, f.w, f.h)) || (f.surface = readCachedPng(f.cached, f.w, f.h))) {
             f.fromDisk = true;
             return f;
         }
     }
     // Cut into columns for the caller to rasterise: the pixels are filled in there.
-    columns = std::min(columns, int(double(f.w) * f.h / kColumnPixels));
-    if (cut && columns > 1 && double(f.w) * f.h >= kColumnsFrom) {
+    if (shared) {
         const auto text = svgToRasterise(e.file, f.w, f.h, &f.error);
         if (!text) return f;
         auto parts = std::make_unique<SvgColumns>(*text, f.w, f.h, columns);
